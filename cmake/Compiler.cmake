@@ -1,0 +1,17 @@
+# The language, warnings and code generation that all targets share.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+set(CMAKE_CXX_FLAGS_SANITIZE
+    "-Og -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all \
+-D_GLIBCXX_ASSERTIONS")
+
+include_directories("${PROJECT_SOURCE_DIR}")
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
+                    -Wno-psabi -fstack-protector-strong -ffunction-sections -fdata-sections)
+add_link_options(LINKER:--gc-sections,--as-needed,-O1,-z,relro,-z,noexecstack)
