@@ -1,0 +1,76 @@
+// The packages on disk and the staged changes that all programs share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/uci/package.h"
+
+namespace qm::uci {
+
+/// "package[.section[.option]][=value]", taken apart.
+struct Path {
+  std::string package;
+  std::string section;
+  std::string option;
+  std::optional<std::string> value;
+};
+
+/// Throws unless every part is well formed.
+Path parse_path(std::string_view text);
+
+/// "package.section[.option]" of what the change concerns.
+std::string path_of(const std::string& package, const Change& change);
+
+/// The names of all packages, sorted.
+Words list_packages();
+
+/// All that is left to read from the descriptor.
+std::string read_all(int descriptor);
+
+/// An open file; closing it releases its lock.
+class File {
+ public:
+  explicit File(int descriptor) : descriptor_(descriptor) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  bool is_open() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+/// A package with its staged changes applied. Its staging file stays locked while this lives, so
+/// that no edit is lost to a commit and no reader sees half of one.
+class StagedPackage {
+ public:
+  enum class Access { read, write };
+
+  /// Throws if the package has no file, or a malformed one.
+  StagedPackage(const std::string& name, Access access);
+
+  Package& content() { return content_; }
+  const std::vector<Change>& changes() const { return changes_; }
+
+  /// Applies the change and stages it, unless it changes nothing.
+  void stage(const Change& change);
+
+  /// Drops the staged changes of an option, of a section or, with neither, of the package.
+  void revert(const std::string& section, const std::string& option);
+
+  /// Replaces the package's file atomically and empties the staging file.
+  void commit();
+
+ private:
+  void clear_staging();
+
+  std::string name_;
+  File staging_;
+  Package content_;
+  std::vector<Change> changes_;
+};
+
+}  // namespace qm::uci
