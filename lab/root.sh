@@ -1,0 +1,99 @@
+# shellcheck shell=bash
+# Builds the node's root file system: BusyBox, the machine's programs and the staged components.
+
+BUSYBOX=$DEPS_DIR/host/bin/busybox
+PROGRAM_LIST=$PROJECT_DIR/lab/programs.list
+FAKE_CLOCK=$BUILD_DIR/tests/support/libfake_clock.so
+
+elf_files() {
+  local file magic
+  find "$@" -type f \( -perm -u+x -o -name '*.so*' \) | while read -r file; do
+    if LC_ALL=C read -r -n 4 magic <"$file" && [ "$magic" = $'\177ELF' ]; then echo "$file"; fi
+  done
+}
+
+# copy_libraries ROOT FOLDER...: gives the root the machine's libraries that the folders' files need.
+copy_libraries() {
+  local root=$1 library
+  shift
+  { elf_files "$@" | xargs -r ldd 2>/dev/null || true; } |
+    sed -nE 's#^\s(.* => )?((/usr)?/lib[^ ]*) \(.*#\2#p' | sort -u | while read -r library; do
+    [ -e "$root$library" ] || install -D "$library" "$root$library"
+  done
+}
+
+copy_listed_programs() {
+  local root=$1 target source path
+  while read -r target source; do
+    [[ $target == /* ]] || continue
+    for path in ${source:-$target}; do
+      [ -e "$path" ] || die "the machine has no $path: run scripts/setup."
+      [ -n "$source" ] || target=$path
+      mkdir -p "$root${target%/*}"
+      cp -rLT --preserve=mode "$path" "$root$target"
+    done
+  done <"$PROGRAM_LIST"
+}
+
+# Wherever a real program or a stand-in has an applet's name, the applet must not be found first.
+drop_shadowed_applets() {
+  local root=$1
+  find "$root"/{usr/,}{s,}bin -mindepth 1 -maxdepth 1 -printf '%p\t%f\t%l\n' | awk -F '\t' '
+    $3 == "/bin/busybox" { applet[$2] = $1; next }
+    { other[$2] }
+    END { for (name in other) if (name in applet) print applet[name] }' | xargs -r rm
+}
+
+build_base() {
+  local base=$1 applet
+  mkdir -p "$base"/{bin,sbin,usr/bin,usr/sbin,dev,etc,proc,root,sys}
+  ln -s tmp/run "$base/run"
+  copy_listed_programs "$base"
+  copy_libraries "$base" "$base"
+  ldconfig -r "$base"
+  cp "$BUSYBOX" "$base/bin/busybox"
+  for applet in $("$BUSYBOX" --list-full); do
+    [ -e "$base/$applet" ] || ln -s /bin/busybox "$base/$applet"
+  done
+}
+
+# What comes from the machine is gathered once for all labs, and again when its sources change.
+copy_base() (
+  local base=$BUILD_DIR/node-base stamp
+  stamp=$(stat -c %Y "$BUSYBOX" /var/lib/dpkg/status && cat "$PROGRAM_LIST" "${BASH_SOURCE[0]}")
+  exec 9>"$base.lock"
+  flock 9
+  if [ "$(cat "$base.stamp" 2>/dev/null)" != "$stamp" ]; then
+    rm -rf "$base" "$base.stamp"
+    build_base "$base"
+    printf '%s\n' "$stamp" >"$base.stamp"
+  fi
+  cp -aT "$base" "$1"
+)
+
+# lay_over FOLDER [ROOT]: copies a folder that is laid out as on the node into the node's root.
+lay_over() { cp -dRT --preserve=mode,timestamps --remove-destination "$1" "${2:-$NODE_ROOT}"; }
+
+# A firmware image comes with every service enabled.
+enable_services() {
+  local root=$1 script
+  for script in "$root"/etc/init.d/*; do chroot "$root" "${script#"$root"}" enable; done
+}
+
+# build_root ROOT: the root file system of a freshly flashed node.
+build_root() {
+  local root=$1 component
+  copy_base "$root"
+  for component in "$BUILD_DIR"/stage/{platform,qm-*,olsrd-*} "$PROJECT_DIR/lab/files"; do
+    lay_over "$component" "$root"
+  done
+  copy_libraries "$root" "$BUILD_DIR/stage"
+  drop_shadowed_applets "$root"
+  chmod 600 "$root/etc/shadow"
+  enable_services "$root"
+  [ "$QM_LAB_CLOCK" = real ] || cp "$FAKE_CLOCK" "$root/lab/"
+  if [ "$QM_LAB_CRON" = off ]; then
+    ln -s /bin/busybox "$root/lab/crond"
+    ln -sf /lab/idle-crond "$root/usr/sbin/crond"
+  fi
+}

@@ -1,0 +1,22 @@
+# shellcheck shell=bash disable=SC2034
+# Where a lab keeps its files. QM_LAB names the lab, so that several can run at once.
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
+
+export QM_LAB=${QM_LAB:-default}
+[[ $QM_LAB =~ ^[A-Za-z0-9_][A-Za-z0-9_.-]*$ ]] || die "QM_LAB must be a plain name."
+
+BUILD_DIR=$PROJECT_DIR/build/lab
+LABS_DIR=$PROJECT_DIR/build/labs
+LAB_DIR=$LABS_DIR/$QM_LAB
+NODE_ROOT=$LAB_DIR/root
+SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
+
+# wait_for SECONDS COMMAND...: repeats the command until it succeeds; false if the time runs out.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS <= deadline)) || return 1
+    sleep 0.05
+  done
+}
