@@ -39,13 +39,18 @@ function(qm_install_tree directory component)
   endforeach()
 endfunction()
 
+# qm_limit_exports(TARGET): a shared object that exports only our own symbols and misses none.
+function(qm_limit_exports target)
+  target_link_options(${target} PRIVATE LINKER:--no-undefined,-Bsymbolic-functions
+                      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
+endfunction()
+
 # qm_add_module(PACKAGE SOURCE LIBRARIES...): the package's module file, /usr/lib/quelmar/PACKAGE.so.
 function(qm_add_module package source)
   add_library(${package} SHARED ${source})
   set_target_properties(${package} PROPERTIES PREFIX "")
   target_link_libraries(${package} PRIVATE ${ARGN} quelmar)
-  target_link_options(${package} PRIVATE LINKER:--no-undefined,-Bsymbolic-functions
-                      "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map")
+  qm_limit_exports(${package})
   qm_install_target(${package} ${package} ${QM_MODULES_DIR} LIBRARY_DIRS ${QM_MODULES_DIR})
 endfunction()
 

@@ -1,0 +1,242 @@
+#include "runtime/config_store.h"
+
+#include <algorithm>
+#include <list>
+
+#include "runtime/failure.h"
+#include "runtime/files.h"
+#include "runtime/generation.h"
+#include "runtime/process.h"
+
+namespace qm {
+namespace {
+
+struct KeptPackage {
+  std::string name;
+  unsigned generation;
+  UciSections sections;
+};
+
+std::list<KeptPackage>& kept_packages() {
+  static std::list<KeptPackage> packages;
+  return packages;
+}
+
+/// Valid until the next edit or started program.
+const UciSections& read_package(std::string_view name) {
+  auto& packages = kept_packages();
+  packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
+  for (const auto& kept : packages) {
+    if (kept.name == name) return kept.sections;
+  }
+  const auto text =
+      is_alphanumeric(name, "_-") ? query({"uci", "-q", "-n", "export", std::string(name)}) : "";
+  packages.push_back({std::string(name), current_generation(), parse_uci_export(name, text)});
+  return packages.back().sections;
+}
+
+std::string_view package_of(std::string_view path) { return before(path, "."); }
+
+std::string_view option_of(std::string_view path) { return after(after(path, "."), "."); }
+
+const UciSection* section_of(std::string_view path) {
+  const auto selector = before(after(path, "."), ".");
+  return selector.empty() ? nullptr : select_section(read_package(package_of(path)), selector);
+}
+
+/// Runs `uci <action> <arguments>`, which changes nothing but the package of `path`.
+std::string edit(std::string_view path, Strings argv) {
+  argv.insert(argv.begin(), "uci");
+  uci_forget(package_of(path));
+  return Command(std::move(argv)).capture_output().read_only().check().output;
+}
+
+std::string batch_line(std::string_view action, std::string_view path, std::string_view value) {
+  return concat({action, " ", uci_quote(concat({path, "=", value})), "\n"});
+}
+
+void edit_in_batch(std::string_view path, std::string_view lines) {
+  if (lines.empty()) return;
+  uci_forget(package_of(path));
+  // A batch goes on after a failed line and ends with status 0: only its errors tell.
+  const auto errors =
+      Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
+  if (!errors.empty()) fail(concat({"Failed to change ", path, ": ", trim(errors)}));
+}
+
+void rewrite_list(std::string_view path, const Strings& items) {
+  auto lines = uci_find(path) ? concat({"delete ", uci_quote(path), "\n"}) : "";
+  for (const auto& item : items) lines += batch_line("add_list", path, item);
+  edit_in_batch(path, lines);
+}
+
+bool has_value(const UciSection* section, const UciSetting& setting) {
+  if (section == nullptr) return false;
+  return setting.value.empty() ? section->find(setting.option) == nullptr
+                               : section->matches({setting});
+}
+
+}  // namespace
+
+std::optional<std::string> uci_find(std::string_view path) {
+  const auto* section = section_of(path);
+  if (section == nullptr) return std::nullopt;
+  const auto option = option_of(path);
+  if (option.empty()) return section->type;
+  if (section->find(option) == nullptr) return std::nullopt;
+  return section->get(option);
+}
+
+std::string uci_get(std::string_view path, std::string_view fallback) {
+  return uci_find(path).value_or(std::string(fallback));
+}
+
+Strings uci_get_list(std::string_view path) { return split_words(uci_get(path)); }
+
+std::optional<std::size_t> uci_get_list_index(std::string_view path, std::string_view item) {
+  const auto items = uci_get_list(path);
+  const auto found = std::find(items.begin(), items.end(), item);
+  if (found == items.end()) return std::nullopt;
+  return found - items.begin();
+}
+
+bool uci_is_in_list(std::string_view path, std::string_view item) {
+  return uci_get_list_index(path, item).has_value();
+}
+
+std::optional<UciSection> uci_section(std::string_view path) {
+  const auto* section = section_of(path);
+  if (section == nullptr) return std::nullopt;
+  return *section;
+}
+
+UciSections uci_sections(std::string_view package, std::string_view type,
+                         const UciSettings& conditions) {
+  UciSections found;
+  for (const auto& section : read_package(package)) {
+    if ((type.empty() || section.type == type) && section.matches(conditions)) {
+      found.push_back(section);
+    }
+  }
+  return found;
+}
+
+UciSections find_all_uci_sections(std::string_view package, std::string_view type,
+                                  const UciSettings& conditions) {
+  Strings paths;
+  for (const auto& section : uci_sections(package, type, conditions)) paths.push_back(section.path);
+  UciSections found;
+  for (const auto& path : sorted(paths)) found.push_back(*section_of(path));
+  return found;
+}
+
+std::optional<UciSection> find_first_uci_section(std::string_view package, std::string_view type,
+                                                 const UciSettings& conditions) {
+  for (const auto& section : read_package(package)) {
+    if (section.type == type && section.matches(conditions)) return section;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> uci_show(std::string_view package) {
+  auto outcome = Command({"uci", "-q", "show", package}).capture_output().read_only().run();
+  if (!outcome.ok()) return std::nullopt;
+  return std::move(outcome.output);
+}
+
+void uci_set(std::string_view path, std::string_view value) {
+  if (value.empty()) return uci_delete(path);
+  edit(path, {"set", concat({path, "=", value})});
+}
+
+void uci_set_options(std::string_view section, const UciSettings& settings) {
+  const auto* present = section_of(section);
+  std::string lines;
+  for (const auto& setting : settings) {
+    if (has_value(present, setting)) continue;
+    lines += batch_line("set", concat({section, ".", setting.option}), setting.value);
+  }
+  edit_in_batch(section, lines);
+}
+
+std::string uci_add_section(std::string_view package, std::string_view type,
+                            const UciSettings& settings) {
+  const auto name = edit(package, {"add", std::string(package), std::string(type)});
+  auto path = concat({package, ".", trim(name)});
+  if (!settings.empty()) uci_set_options(path, settings);
+  return path;
+}
+
+bool create_uci_section_if_missing(std::string_view package, std::string_view type,
+                                   const UciSettings& settings) {
+  if (find_first_uci_section(package, type, settings)) return false;
+  uci_add_section(package, type, settings);
+  return true;
+}
+
+void uci_rename(std::string_view path, std::string_view new_name) {
+  edit(path, {"rename", concat({path, "=", new_name})});
+}
+
+void uci_delete(std::string_view path) {
+  if (!uci_find(path)) return;
+  // Another program may have deleted it since we looked, which is no failure.
+  if (!succeeds([path] { edit(path, {"-q", "delete", std::string(path)}); }) && uci_find(path)) {
+    fail(concat({"Failed to delete ", path}));
+  }
+}
+
+void uci_add_list(std::string_view path, std::string_view item) {
+  if (!uci_is_in_list(path, item)) edit(path, {"add_list", concat({path, "=", item})});
+}
+
+void uci_delete_list(std::string_view path, std::string_view item) {
+  const auto position = uci_get_list_index(path, item);
+  if (!position) return;
+  auto items = uci_get_list(path);
+  const auto* option = section_of(path)->find(option_of(path));
+  if (option != nullptr && option->is_list && option->values == items) {
+    edit(path, {"delete", concat({path, "=", decimal(*position)})});
+    return;
+  }
+  // Several words in one text, as older configurations have them, have no positions in the store.
+  items.erase(items.begin() + *position);
+  rewrite_list(path, items);
+}
+
+void uci_replace_list(std::string_view path, const Strings& items) {
+  Strings wanted;
+  for (const auto& item : items) {
+    if (!has_item(wanted, item)) wanted.push_back(item);
+  }
+  if (sorted(wanted) != sorted(uci_get_list(path))) rewrite_list(path, wanted);
+}
+
+bool uci_has_changes(std::string_view package) {
+  return !package.empty() && !query({"uci", "-q", "changes", std::string(package)}).empty();
+}
+
+void uci_commit(std::string_view package) { edit(package, {"commit", std::string(package)}); }
+
+void uci_commit_quietly(std::string_view package) {
+  succeeds([package] { edit(package, {"-q", "commit", std::string(package)}); });
+}
+
+void uci_forget(std::string_view package) {
+  kept_packages().remove_if([package](const auto& kept) { return kept.name == package; });
+}
+
+void prepare_qm_uci_settings() {
+  uci_create_package("qm-core");
+  const auto settings = uci_section("qm-core.settings");
+  if (!settings || settings->options.empty()) uci_set("qm-core.settings", "settings");
+}
+
+void uci_create_package(std::string_view package) {
+  const auto path = concat({"/etc/config/", package});
+  if (file_exists(path)) return;
+  make_directories("/etc/config");
+  touch_file(path);
+}
+
+}  // namespace qm

@@ -1,0 +1,9 @@
+// The four lines of the root crontab that drive the task queue.
+#pragma once
+
+namespace qm {
+
+/// Writes them with newly drawn minutes, in the place of any older form, and restarts cron.
+void add_crontab_entries();
+
+}  // namespace qm

@@ -1,0 +1,43 @@
+#include "runtime/dispatcher.h"
+
+#include "runtime/descriptor.h"
+#include "runtime/environment.h"
+#include "runtime/error_context.h"
+#include "runtime/failure.h"
+#include "runtime/library.h"
+#include "runtime/operations.h"
+
+namespace qm {
+namespace {
+
+void start_program(const char* path, const Strings& arguments) {
+  set_program_path(path);
+  arm_error_context("__main__", arguments);
+  load_library(register_runtime);
+}
+
+}  // namespace
+
+int dispatch_operation(int argc, char** argv) {
+  return exit_status_of([=] {
+    start_program(argv[0], Strings(argv + 1, argv + argc));
+    if (argc < 2) fail("Usage: qm-function <name> [<argument>...]");
+    if (is_function_available(argv[1])) return run_operation(argv[1], {argv + 2, argv + argc});
+    print_error(concat({"qm-function: '", argv[1], "' is not a function"}));
+    return false;
+  });
+}
+
+int dispatch_program(int argc, char** argv) {
+  return exit_status_of([=] {
+    if (argc < 3) {
+      print_error("Usage: qm-helper <program> <entry path> [<argument>...]");
+      return false;
+    }
+    const Strings arguments(argv + 3, argv + argc);
+    start_program(argv[2], arguments);
+    return run_program(argv[1], arguments);
+  });
+}
+
+}  // namespace qm

@@ -1,0 +1,51 @@
+#include "runtime/environment.h"
+
+#include <cstdlib>
+
+#include "runtime/text.h"
+
+namespace qm {
+namespace {
+
+std::string_view installation_root() { return trim_end(environment_value("IPKG_INSTROOT"), "/"); }
+
+std::string& stored_program_path() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+std::string_view environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string host_path(std::string_view node_path) {
+  return concat({starts_with(node_path, "/") ? installation_root() : "", node_path});
+}
+
+const std::string& program_path() { return stored_program_path(); }
+
+void set_program_path(std::string_view host_path) {
+  const auto root = installation_root();
+  if (starts_with(host_path, concat({root, "/"}))) host_path.remove_prefix(root.size());
+  stored_program_path() = host_path;
+}
+
+std::string_view program_name() { return base_name(program_path()); }
+
+std::string_view base_name(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::string_view directory_name(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\n\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace qm

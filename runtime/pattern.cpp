@@ -1,0 +1,20 @@
+#include "runtime/pattern.h"
+
+#include "runtime/failure.h"
+#include "runtime/text.h"
+
+namespace qm {
+
+Pattern::Pattern(const std::string& expression, Syntax syntax) {
+  if (regcomp(&compiled_, expression.c_str(), syntax | REG_NOSUB) != 0) {
+    fail(concat({"Malformed pattern: '", expression, "'"}));
+  }
+}
+
+Pattern::~Pattern() { regfree(&compiled_); }
+
+bool Pattern::occurs_in(const std::string& text) const {
+  return regexec(&compiled_, text.c_str(), 0, nullptr, 0) == 0;
+}
+
+}  // namespace qm

@@ -1,0 +1,27 @@
+// POSIX regular expressions.
+#pragma once
+
+#include <regex.h>
+
+#include <string>
+
+namespace qm {
+
+class Pattern {
+ public:
+  enum Syntax { basic = 0, extended = REG_EXTENDED };
+
+  /// Fails when the expression is malformed.
+  Pattern(const std::string& expression, Syntax syntax);
+  Pattern(const Pattern&) = delete;
+  Pattern& operator=(const Pattern&) = delete;
+  ~Pattern();
+
+  /// Whether the expression matches anywhere in the text.
+  bool occurs_in(const std::string& text) const;
+
+ private:
+  regex_t compiled_{};
+};
+
+}  // namespace qm

@@ -1,0 +1,3 @@
+#include "runtime/dispatcher.h"
+
+int main(int argc, char** argv) { return qm::dispatch_program(argc, argv); }

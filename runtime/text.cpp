@@ -1,0 +1,204 @@
+#include "runtime/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qm {
+namespace {
+
+constexpr auto NOWHERE = std::string_view::npos;
+
+bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != NOWHERE; }
+
+bool has_item(const Strings& items, std::string_view item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+bool is_in_list(std::string_view word, std::string_view list) {
+  for (auto item = take_word(list); !item.empty(); item = take_word(list)) {
+    if (item == word) return true;
+  }
+  return false;
+}
+
+bool consists_of(std::string_view text, std::string_view characters) {
+  return !text.empty() && text.find_first_not_of(characters) == NOWHERE;
+}
+
+bool is_alphanumeric(std::string_view text, std::string_view further) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [further](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           further.find(c) != NOWHERE;
+  });
+}
+
+std::string_view trim(std::string_view text, std::string_view characters) {
+  return trim_end(trim_start(text, characters), characters);
+}
+
+std::string_view trim_start(std::string_view text, std::string_view characters) {
+  return text.substr(std::min(text.find_first_not_of(characters), text.size()));
+}
+
+std::string_view trim_end(std::string_view text, std::string_view characters) {
+  const auto last = text.find_last_not_of(characters);
+  return text.substr(0, last == NOWHERE ? 0 : last + 1);
+}
+
+std::string_view before(std::string_view text, std::string_view separator) {
+  return text.substr(0, text.find(separator));
+}
+
+std::string_view after(std::string_view text, std::string_view separator) {
+  const auto position = text.find(separator);
+  return text.substr(position == NOWHERE ? text.size() : position + separator.size());
+}
+
+std::string_view take_line(std::string_view& rest) {
+  const auto line = rest.substr(0, rest.find('\n'));
+  rest.remove_prefix(std::min(line.size() + 1, rest.size()));
+  return line;
+}
+
+std::string_view take_word(std::string_view& rest) {
+  std::size_t start = 0;
+  while (start < rest.size() && is_white_space(rest[start])) ++start;
+  std::size_t end = start;
+  while (end < rest.size() && !is_white_space(rest[end])) ++end;
+  const auto word = rest.substr(start, end - start);
+  rest.remove_prefix(end);
+  return word;
+}
+
+std::string_view nth_word(std::string_view text, std::size_t position) {
+  std::string_view word;
+  for (; position > 0; --position) word = take_word(text);
+  return word;
+}
+
+Strings split(std::string_view text, char separator) {
+  Strings pieces;
+  for (auto end = text.find(separator); end != NOWHERE; end = text.find(separator)) {
+    pieces.emplace_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  pieces.emplace_back(text);
+  return pieces;
+}
+
+Strings split_lines(std::string_view text) {
+  Strings lines;
+  while (!text.empty()) lines.emplace_back(take_line(text));
+  return lines;
+}
+
+Strings split_words(std::string_view text, std::string_view separators) {
+  Strings words;
+  while (!(text = trim_start(text, separators)).empty()) {
+    words.emplace_back(text.substr(0, text.find_first_of(separators)));
+    text.remove_prefix(words.back().size());
+  }
+  return words;
+}
+
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const auto piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const auto piece : pieces) text += piece;
+  return text;
+}
+
+std::string join(const Strings& items, std::string_view separator) {
+  std::string text;
+  for (const auto& item : items) {
+    if (&item != &items.front()) text += separator;
+    text += item;
+  }
+  return text;
+}
+
+std::string join_lines(const Strings& lines) {
+  return lines.empty() ? std::string() : join(lines, "\n") + '\n';
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result;
+  for (auto at = text.find(from); at != NOWHERE && !from.empty(); at = text.find(from)) {
+    result.append(text.substr(0, at)).append(to);
+    text.remove_prefix(at + from.size());
+  }
+  result += text;
+  return result;
+}
+
+std::string format(const char* pattern, ...) {
+  std::va_list values;
+  va_start(values, pattern);
+  const int size = std::vsnprintf(nullptr, 0, pattern, values);
+  va_end(values);
+  std::string text(std::max(size, 0), '\0');
+  va_start(values, pattern);
+  std::vsnprintf(text.data(), text.size() + 1, pattern, values);
+  va_end(values);
+  return text;
+}
+
+void append(Strings& items, const Strings& more) {
+  for (const auto& item : more) items.push_back(item);
+}
+
+Strings last_items(Strings items, std::size_t count) {
+  if (items.size() > count) items.erase(items.begin(), items.begin() + (items.size() - count));
+  return items;
+}
+
+Strings sorted(Strings items) {
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+Strings sorted_unique(Strings items) {
+  items = sorted(std::move(items));
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  return items;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view text) {
+  const bool negative = starts_with(text, "-");
+  if (negative || starts_with(text, "+")) text.remove_prefix(1);
+  // Eighteen digits always fit, and so do the sum and the difference of two such numbers.
+  if (text.size() > 18 || !consists_of(text, DIGITS)) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char digit : text) value = value * 10 + (digit - '0');
+  return negative ? -value : value;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  if (!consists_of(text, "0123456789+-.eE")) return std::nullopt;
+  const std::string terminated(text);
+  char* end = nullptr;
+  const double value = std::strtod(terminated.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string decimal(std::int64_t number) { return std::to_string(static_cast<long long>(number)); }
+
+}  // namespace qm
