@@ -1,0 +1,9 @@
+// A library for LD_PRELOAD that spares tests the waiting: `sleep` returns at once and moves the
+// process's wall clock forward instead, and nothing waits for the disk.
+//
+// FAKE_CLOCK_SHIFT_SECONDS moves the wall clock further, in either direction.
+// FAKE_CLOCK_SLEEP_LOG names a file that gets one line for each sleep, with its seconds.
+#pragma once
+
+/// Forgets the sleeps of this process.
+extern "C" __attribute__((visibility("default"))) void reset_fake_clock();
