@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The base system's stand-ins: first-boot steps, init scripts, reload_config and hotplug events.
+# shellcheck disable=SC2016
+. "$(dirname "$0")/harness.sh"
+
+daemon_pid() { on_node cat "/var/run/daemons/probe/$1.pid"; }
+service_check() {
+  on_node env SERVICE_PID_FILE=/var/run/daemons/probe/one.pid \
+    sh -c '. /lib/functions/service.sh; service_check "$0"' "$1"
+}
+
+put /etc/config/probe <<<"config probe main
+  list daemon one
+  list daemon two"
+put /etc/init.d/probe 755 <<'END'
+#!/bin/sh /etc/rc.common
+START=60
+RELOAD_ON="absent probe"
+start_service() {
+  echo started >>/tmp/starts
+  for name in $(uci get probe.main.daemon); do
+    run_daemon -n "$name" -w "/tmp/$name.conf" /bin/sleep 600
+  done
+}
+END
+put /etc/uci-defaults/00_b <<<'echo b >>/etc/steps; uci set probe.main.staged=yes'
+put /etc/uci-defaults/00-a <<<'set -e; echo a >>/etc/steps; test -e /etc/mended; true'
+boot
+
+# First-boot steps run in ASCII order, a failed one stays for the next run, and all is committed.
+expect_eq "$(node_sh 'echo $(cat /etc/steps) /etc/uci-defaults/00*')" "a b /etc/uci-defaults/00-a"
+expect_match "$(on_node cat /etc/config/probe)" "option staged 'yes'"
+node_sh 'touch /etc/mended; . /etc/init.d/boot; uci_apply_defaults'
+expect_eq "$(node_sh 'echo $(cat /etc/steps) /etc/uci-defaults/00*')" "a b a /etc/uci-defaults/00*"
+
+# A service starts at boot only while it is enabled, and reload_config starts none.
+expect_not on_node /etc/init.d/probe enabled
+node_sh 'uci set probe.main.x=1; uci commit probe; reload_config'
+expect_not on_node /etc/init.d/probe running
+on_node /etc/init.d/probe enable
+lab reboot
+expect on_node /etc/init.d/probe running two
+eventually service_check /bin/sleep
+expect_not service_check /bin/cat
+
+# Only a committed change of its own package reloads it, and only once.
+node_sh 'uci set system.@system[0].hostname=roof; uci commit system; uci set probe.main.x=2
+  reload_config'
+expect_eq "$(node_sh 'hostname; wc -l </tmp/starts')" $'roof\n1'
+one=$(daemon_pid one) two=$(daemon_pid two)
+node_sh 'uci del_list probe.main.daemon=two; uci commit probe; reload_config; reload_config'
+expect_eq "$(node_sh 'wc -l </tmp/starts')" 2
+
+# A reload leaves alone what did not change.
+expect_eq "$(daemon_pid one)" "$one"
+expect_not node_sh "kill -0 $two 2>/dev/null"
+node_sh 'echo new >/tmp/one.conf; /etc/init.d/probe reload'
+expect_not node_sh "kill -0 $one 2>/dev/null"
+eventually service_check /bin/sleep
+node_sh '/etc/init.d/probe stop; /etc/init.d/probe disable'
+expect_not service_check /bin/sleep
+expect_no_match "$(on_node ls /etc/rc.d)" probe
+
+# One hotplug script cannot keep the event from the next.
+put /etc/hotplug.d/probe/10-first <<<'echo "first $ACTION"; exit 1'
+put /etc/hotplug.d/probe/20-second <<<'echo "second $ACTION"'
+expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond ifup'

@@ -1,0 +1,105 @@
+// The uci program, as its callers see it.
+#include "tests/support/node_test.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* FIREWALL = R"(# A comment.
+config zone
+	option name lan  # Another.
+	list network 'a'
+	list network "b c"
+	option empty ''
+
+config zone 'named'
+	option name 'it'\''s'
+
+config zone
+	list network 'only'
+)";
+
+/// Shell text, and its output and error output.
+struct Case {
+  const char* script;
+  const char* output;
+};
+
+class Uci : public NodeTest {
+ protected:
+  Uci() { use_host_programs({"cat", "grep", "seq", "tail"}); }
+
+  /// Each case starts in /etc/config, with the package "fw" as above and nothing staged.
+  static void check(std::initializer_list<Case> cases) {
+    for (const Case& one : cases) {
+      put("/etc/config/fw", FIREWALL);
+      put("/tmp/.uci/fw", "");
+      put_script("/case", concat({"exec 2>&1; cd \"$IPKG_INSTROOT/etc/config\"; ", one.script}));
+      EXPECT_EQ(run({"/case"}).output, one.output) << one.script;
+    }
+  }
+};
+
+TEST_F(Uci, Reads) {
+  check({
+      {"uci get fw.@zone[0].network; uci get fw.@zone[-2].name; uci get fw.named",
+       "a b c\nit's\nzone\n"},
+      {"uci show fw",
+       "fw.@zone[0]=zone\nfw.@zone[0].name='lan'\nfw.@zone[0].network='a' 'b c'\n"
+       "fw.named=zone\nfw.named.name='it'\\''s'\nfw.@zone[2]=zone\nfw.@zone[2].network='only'\n"},
+      {"uci -X show fw.@zone[2].network", "fw.cfg034574.network='only'\n"},
+      {"uci set fw.@zone[2].x=1; uci -n export fw | tail -n 4",
+       "config zone 'cfg034574'\n\tlist network 'only'\n\toption x '1'\n\n"},
+  });
+}
+
+TEST_F(Uci, ReportsFailures) {
+  check({
+      {"uci get fw.@zone[0].empty; echo $?", "uci: Entry not found\n1\n"},
+      {"for s in 3 -4 x; do uci -q get fw.@zone[$s]; echo $?; done", "1\n1\n1\n"},
+      {"for c in show changes commit; do uci -q $c no; echo $?; done; uci set no.s=t",
+       "1\n1\n1\nuci: Entry not found\n"},
+      {"uci set fw.missing.x=1; echo $?", "uci: Invalid argument\n1\n"},
+      {"uci set 'fw.named.a b=1'; uci show ../fw; uci changes",
+       "uci: Parse error\nuci: Parse error\n"},
+      {"echo \"option x 'open\" >>fw; uci set fw.named.x=1; echo $?",
+       "uci: Parse error (unterminated quote) at line 13\n1\n"},
+  });
+}
+
+TEST_F(Uci, StagesEdits) {
+  check({
+      {"uci set fw.@zone[0].name=lan; uci set fw.named.absent=; uci changes", ""},
+      {"uci set fw.named=zone; uci set fw.named.name=; uci changes fw",
+       "fw.named='zone'\n-fw.named.name\n"},
+      {"uci add_list fw.named.name=-q; uci show fw.named.name", "fw.named.name='it'\\''s' '-q'\n"},
+      {"uci delete fw.@zone[0].network=0; uci get fw.@zone[0].network", "b c\n"},
+      {"uci del_list fw.@zone[2].network=only; uci show fw.@zone[2]", "fw.@zone[2]=zone\n"},
+      {"uci rename fw.@zone[0]=first; uci commit; grep first fw", "config zone 'first'\n"},
+      {"uci delete fw.named; uci set fw.$(uci add fw zone).name=new; uci get fw.@zone[2].name",
+       "new\n"},
+      {"uci set fw.named.a=1; uci set fw.named.b=2; uci revert fw.named.a; uci changes; "
+       "uci revert fw; uci changes",
+       "fw.named.b='2'\n"},
+  });
+}
+
+TEST_F(Uci, CommitsAndRunsBatches) {
+  check({
+      {"uci delete fw.@zone[0]; uci set 'fw.named.name=a\n#b'; grep -c lan fw; uci commit; "
+       "uci changes; cat fw",
+       "1\n\nconfig zone 'named'\n\toption name 'a\n#b'\n\nconfig zone\n\tlist network 'only'\n\n"},
+      {"uci batch <<'END'\nset fw.missing.x=1\nbogus\nset fw.named.x='a '\\''b\nc'\nEND\n"
+       "echo $?; uci get fw.named.x",
+       "uci: Invalid argument\nuci: Unknown command\n0\na 'b\nc\n"},
+  });
+}
+
+TEST_F(Uci, LosesNoEditToConcurrentCommits) {
+  check(
+      {{"for n in $(seq 24); do (uci add_list fw.named.n=$n; uci commit fw) & done; wait; "
+        "grep -c 'list n ' fw",
+        "24\n"}});
+}
+
+}  // namespace
+}  // namespace qm
