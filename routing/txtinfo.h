@@ -1,0 +1,25 @@
+// The tables that olsrd tells through its txtinfo plugin.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+/// The lines of an answer without table titles, empty lines and the first table's column titles.
+std::string txtinfo_rows(std::string_view answer);
+
+/// The `txtinfo_rows` of olsrd's answer; for "con" and "all" the answer as it came. A silent daemon
+/// yields an empty text, and an error message unless the node is still booting.
+std::string request_olsrd_txtinfo(std::string_view request);
+
+struct OlsrInterface {
+  std::string device;
+  std::string address;
+};
+
+/// The interfaces that olsrd runs on.
+std::vector<OlsrInterface> get_olsr_interfaces();
+
+}  // namespace qm
