@@ -1,0 +1,33 @@
+// The node id, such as 39.127, and the addresses and the host name that follow from it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/export.h"
+#include "runtime/text.h"
+
+namespace qm {
+
+/// The configured id, or else the firmware's preset.
+std::string get_node_id();
+
+/// Fills the address template for the mesh network at `position`. An id without a dot means
+/// "1.<id>". Fails for a malformed template; the result is not checked.
+std::string get_qm_ip(std::string_view id, std::string_view address_template, int position);
+
+/// The address at `position` by the firmware's template. Fails unless it is a valid IPv4 address.
+std::string get_mesh_address(std::string_view id, int position);
+
+/// The address by which the mesh knows this node: that of position 0.
+QM_EXPORT std::string get_main_ip();
+
+/// The mesh networks in the order in which they get their addresses: those with a device first,
+/// and among equals wireless before cable before others.
+Strings get_sorted_quelmar_interfaces();
+
+/// Stores the id and applies the host name and the addresses. Changes nothing, and fails, when one
+/// of the addresses would be invalid.
+void set_quelmar_id(std::string_view id);
+
+}  // namespace qm
