@@ -1,0 +1,159 @@
+// Configuration access, change hooks and the state of optional modules.
+#include "runtime/config_store.h"
+
+#include "runtime/change_hooks.h"
+#include "runtime/failure.h"
+#include "runtime/optional_modules.h"
+#include "tests/support/node_test.h"
+
+namespace qm {
+namespace {
+
+class ConfigStoreTest : public NodeTest {
+ protected:
+  ConfigStoreTest() {
+    put("/etc/config/firewall", R"(
+config zone 'second'
+  option name 'lan'
+  list network 'a'
+  list network 'b'
+config zone 'first'
+  option name 'lan'
+  option network 'c d e'
+config zone
+  list name 'lan'
+)");
+    put("/etc/config/network", "config interface 'lan'\n");
+  }
+};
+
+TEST_F(ConfigStoreTest, ReadsNeverFail) {
+  const std::pair<Strings, const char*> cases[] = {
+      {{"uci_get", "firewall.second.network"}, "a b\n"},
+      {{"uci_get", "firewall.@zone[-2].network", "unused"}, "c d e\n"},
+      {{"uci_get", "firewall.first"}, "zone\n"},
+      {{"uci_get", "firewall.@zone[3].name", "1"}, "1\n"},
+      {{"uci_get", "missing.a.b", ""}, ""},
+      {{"uci_get_list", "firewall.first.network"}, "c\nd\ne\n"},
+      {{"uci_get_list_index", "firewall.second.network", "b"}, "1\n"},
+      {{"uci_get_list_index", "firewall.second.network", "c"}, ""},
+      {{"find_all_uci_sections", "firewall", "zone", "name=lan"},
+       "firewall.first\nfirewall.second\n"},
+      {{"find_first_uci_section", "firewall", "zone", "name=lan"}, "firewall.second\n"},
+      {{"find_first_uci_section", "firewall", "zone", "name=lan", "network=a"}, ""},
+  };
+  for (const auto& [arguments, output] : cases) EXPECT_EQ(output_of(arguments), output);
+  for (const char* text : {"", "No", "1", "0 no"}) EXPECT_TRUE(uci_is_true(text)) << text;
+  for (const char* text : {"0", "no", "n", "off", "false"}) EXPECT_FALSE(uci_is_true(text)) << text;
+}
+
+TEST_F(ConfigStoreTest, AnyTextSurvivesTheStore) {
+  for (const char* text :
+       {"it's", "a\nset network.lan.evil=1", "'\\''", "\" # \\", "-q", "a=b.c"}) {
+    uci_set("network.lan.single", text);
+    uci_set_options("network.lan", {{"batched", text}});
+    uci_commit("network");
+    const auto section = uci_section("network.lan").value();
+    EXPECT_EQ(section.options.size(), 2U);
+    EXPECT_TRUE(section.matches({{"single", text}, {"batched", text}})) << text;
+  }
+  EXPECT_THROW(uci_set_options("network.missing", {{"a", "b"}}), Failure);
+}
+
+TEST_F(ConfigStoreTest, EditsThatChangeNothingStageNothing) {
+  output_of({"uci_add_list", "firewall.second.network", "a"});
+  output_of({"uci_delete_list", "firewall.second.network", "c"});
+  output_of({"uci_replace_list", "firewall.second.network"}, "b\na\nb\n");
+  output_of({"uci_delete", "firewall.second.missing"});
+  EXPECT_FALSE(answer_of({"create_uci_section_if_missing", "firewall", "zone", "name=lan"}));
+  EXPECT_FALSE(uci_has_changes("firewall"));
+}
+
+TEST_F(ConfigStoreTest, EditsListsAndSections) {
+  const auto* list = "firewall.second.network";
+  uci_replace_list(list, {"z", "a", "z", "m"});
+  uci_add_list(list, "b");
+  uci_delete_list(list, "a");
+  EXPECT_THAT(uci_get_list(list), ElementsAre("z", "m", "b"));
+  uci_replace_list(list, {});
+  EXPECT_FALSE(uci_find(list));
+  uci_delete_list("firewall.first.network", "d");
+  EXPECT_THAT(uci_get_list("firewall.first.network"), ElementsAre("c", "e"));
+
+  const Strings create{"create_uci_section_if_missing", "firewall", "rule", "src=a", "name=b=c"};
+  EXPECT_THAT(uci_sections("firewall", "rule"), IsEmpty());
+  EXPECT_TRUE(answer_of(create));
+  EXPECT_FALSE(answer_of(create));
+  EXPECT_EQ(uci_get("firewall.@rule[0].name"), "b=c");
+}
+
+TEST_F(ConfigStoreTest, CommitsEverythingBeforeTheHooksRunInNameOrder) {
+  stand_in("/usr/lib/quelmar/hooks.d/000-a", "uci changes; exit 1");
+  uci_set("network.lan.proto", "static");
+  uci_set("firewall.first.masq", "1");
+  EXPECT_EQ(output_of({"apply_changes", "qm-poked", "network", "dhcp", "firewall", "qm-poked"}),
+            "");
+  EXPECT_THAT(applied(), ElementsAre("firewall", "network", "qm-poked"));
+  clear_records();
+  apply_changes({"network", ""});
+  EXPECT_THAT(applied(), IsEmpty());
+}
+
+TEST_F(ConfigStoreTest, AFailedCommitLeavesTheLaterPackagesStaged) {
+  stand_in("uci",
+           R"([ "$*" != "commit firewall" ] || exit 1; exec "$IPKG_INSTROOT/sbin/uci" "$@")");
+  uci_set("network.lan.proto", "static");
+  uci_set("firewall.first.masq", "1");
+  output_of({"apply_changes", "qm-poked", "firewall", "network"});
+  EXPECT_THAT(applied(), ElementsAre("qm-poked"));
+  EXPECT_TRUE(uci_has_changes("network"));
+}
+
+TEST_F(ConfigStoreTest, TheCoreHookReloadsThePlatform) {
+  install_hooks();
+  stand_in("reload_config", "exit 1");
+  stand_in("/etc/init.d/openvpn", "exit 1");
+  for (const char* package : {"wireless", "olsrd", "openvpn"}) {
+    EXPECT_TRUE(run({"/usr/lib/quelmar/hooks.d/100-qm-core", package}).ok());
+  }
+  EXPECT_THAT(calls(), ElementsAre("reload_config", "/etc/init.d/openvpn reload"));
+}
+
+TEST_F(ConfigStoreTest, APackageIsInstalledByItsOwnStanzaOnly) {
+  put(PACKAGE_STATUS_FILE,
+      "Package: silent\nVersion: 1\n\n"
+      "Package: held\nStatus: install hold installed\n\n"
+      "Package: leaving\nStatus: deinstall user installed\n\n"
+      "Package: wanted\nStatus: install prefer not-installed\n");
+  EXPECT_TRUE(is_package_installed("held"));
+  for (const char* name : {"silent", "leaving", "wanted", "hel", ""}) {
+    EXPECT_FALSE(is_package_installed(name)) << name;
+  }
+}
+
+TEST_F(ConfigStoreTest, AModuleIsActiveWhenInstalledAndEnabled) {
+  const Strings is_active{"is_qm_module_installed_and_enabled", "qm-goodies"};
+  EXPECT_FALSE(answer_of(is_active));
+  EXPECT_EQ(uci_get("qm-core.modules"), "modules");
+  output_of({"disable_qm_module", "qm-goodies"});
+  EXPECT_THAT(applied(), IsEmpty());
+
+  EXPECT_EQ(
+      call({"enable_qm_module", "qm-goodies"}).errors,
+      "The quelmar module name 'qm-goodies' is not installed - maybe you want to install it?\n");
+  EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-goodies"));
+  EXPECT_FALSE(answer_of(is_active));
+  put(PACKAGE_STATUS_FILE, "Package: qm-goodies\nStatus: install user installed\n");
+  EXPECT_TRUE(answer_of(is_active));
+  EXPECT_EQ(call({"disable_qm_module", "qm-goodies"}).errors, "");
+  EXPECT_FALSE(answer_of(is_active));
+  EXPECT_FALSE(uci_has_changes("qm-core"));
+
+  EXPECT_EQ(call({"warn_if_unknown_module", "olsr2"}).errors,
+            "The quelmar module name 'olsr2' is unknown - probably misspelled?\n"
+            "The following module names are known: qm-openvpn qm-usergw qm-captive-portal "
+            "qm-monitoring qm-goodies qm-olsr2 qm-olsr2-netjsongraph\n");
+}
+
+}  // namespace
+}  // namespace qm
