@@ -72,19 +72,20 @@ class Call {
 namespace binding {
 
 template <typename T>
-constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
+inline constexpr bool is_text =
+    std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
 template <typename T>
-constexpr bool is_optional = false;
+inline constexpr bool is_optional = false;
 template <typename T>
-constexpr bool is_optional<std::optional<T>> = true;
+inline constexpr bool is_optional<std::optional<T>> = true;
 template <typename T>
-constexpr bool is_vector = false;
+inline constexpr bool is_vector = false;
 template <typename T>
-constexpr bool is_vector<std::vector<T>> = true;
+inline constexpr bool is_vector<std::vector<T>> = true;
 template <typename T>
-constexpr bool is_duration = false;
+inline constexpr bool is_duration = false;
 template <typename Count, typename Unit>
-constexpr bool is_duration<std::chrono::duration<Count, Unit>> = true;
+inline constexpr bool is_duration<std::chrono::duration<Count, Unit>> = true;
 
 template <typename T>
 T read(Call& call) {
