@@ -65,7 +65,8 @@ NodeTest::NodeTest() : root_(QM_SCRATCH_DIR "/XXXXXX") {
   set_environment("FAKE_CLOCK_SLEEP_LOG", host_path("/records/sleeps"));
   // A sanitizer's finding counts even in a process whose status nobody looks at.
   const auto reporting = concat({"exitcode=99:log_path=", host_path("/findings/report")});
-  set_environment("ASAN_OPTIONS", reporting + ":verify_asan_link_order=0");
+  // The search for leaks would triple the cost of these short runs; the test's own process has it.
+  set_environment("ASAN_OPTIONS", reporting + ":verify_asan_link_order=0:detect_leaks=0");
   set_environment("UBSAN_OPTIONS", reporting);
   reset_fake_clock();
 
