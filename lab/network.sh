@@ -38,6 +38,11 @@ run() { on "$HOST" "$@"; }
 # daemon COMMAND...: leaves it running until the lab goes down. Its output goes to the host's log.
 daemon() { on "$HOST" setsid --fork "$@" </dev/null >>"$HOST_DIR/log" 2>&1; }
 
+# name_server OPTION...: a dnsmasq that knows nothing of the machine and logs every query.
+name_server() {
+  daemon dnsmasq --no-daemon --conf-file=/dev/null --no-hosts --no-resolv --log-queries "$@"
+}
+
 # add_host NAME: sets the host up from hosts/NAME.sh, unless it exists.
 add_host() (
   HOST=$1 HOST_DIR=$LAB_DIR/hosts/$1

@@ -9,7 +9,11 @@ BUILD_DIR=$PROJECT_DIR/build/lab
 LABS_DIR=$PROJECT_DIR/build/labs
 LAB_DIR=$LABS_DIR/$QM_LAB
 NODE_ROOT=$LAB_DIR/root
+WWW_DIR=$LAB_DIR/hosts/servers/www
+SERVERS_ADDRESS=192.168.0.10
+DNS_ADDRESS=192.168.0.248
 SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
+. "$PROJECT_DIR/lab/ca.sh"
 
 # wait_for SECONDS COMMAND...: repeats the command until it succeeds; false if the time runs out.
 wait_for() {

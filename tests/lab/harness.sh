@@ -10,7 +10,7 @@ export QM_LAB=${0##*/}-$$ QM_LAB_OWNER=$$
 SCRATCH=$(mktemp -d)
 OVERLAY=$SCRATCH/overlay
 mkdir "$OVERLAY"
-export QM_LAB_CLOCK=fast QM_LAB_CRON=off QM_LAB_HOSTS='' QM_LAB_OVERLAY=$OVERLAY
+export QM_LAB_CLOCK=fast QM_LAB_CRON=off QM_LAB_VPN=off QM_LAB_HOSTS='' QM_LAB_OVERLAY=$OVERLAY
 PATIENCE_SECONDS=60
 
 lab() { "$PROJECT_DIR/scripts/lab" "$@"; }
