@@ -27,6 +27,7 @@ mount -t proc proc /proc
 mount -t devtmpfs dev /dev
 echo "command line: $(cat /proc/cmdline)"
 echo "node id: $(qm-function get_qm_core_default qm_id_preset)"
+stty -echo # waits until the console has sent everything
 reboot -f
 INIT
 }
@@ -34,7 +35,7 @@ INIT
 boot() {
   timeout 300 qemu-system-mipsel -M malta -cpu 24Kf -m 256 -nodefaults -display none -no-reboot \
     -serial stdio -kernel "$MALTA_IMAGE" -initrd "$work/root.cpio" \
-    -append "quiet panic=-1 passed_through_the_loader" </dev/null | tr -d '\r'
+    -append "loglevel=1 panic=-1 passed_through_the_loader" </dev/null | tr -d '\r'
 }
 
 expect_line() { grep -Eqx -- "$1" "$work/console" || die "the console has no line '$1'."; }
