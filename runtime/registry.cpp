@@ -33,6 +33,7 @@ std::int64_t Call::read_integer(std::int64_t lowest, std::int64_t highest) {
 
 Strings Call::read_rest() {
   if (unread_parameters_ == 1 && (style_ & from_input) != 0) return split_words(read_text(), "\n");
+  --unread_parameters_;
   Strings rest;
   while (position_ < arguments_.size()) rest.push_back(arguments_[position_++]);
   return rest;

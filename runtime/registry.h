@@ -1,8 +1,9 @@
 // Binds names to typed functions. Text, standard output and exit status exist only here.
 //
-// A parameter may be a text, a whole number, a duration, a `std::optional` of those (an argument
-// that may be missing; an empty one counts as missing for all but texts), or `Strings` (all further
-// arguments). Surplus arguments are ignored.
+// A parameter may be a text, a class that is made from a text, a whole number, a duration, a
+// `std::optional` of those (an argument that may be missing; an empty one counts as missing for all
+// but texts), or a `std::vector` of texts or such classes (all further arguments). Surplus
+// arguments are ignored.
 //
 // A result may be `void`, `bool` (the answer), a text, a whole number or a duration (one line), a
 // `std::optional` (that line or nothing) or a `std::vector` (one line each). Any other type needs a
@@ -95,9 +96,16 @@ T read(Call& call) {
     if (call.skip_absent(is_text<typename T::value_type>)) return std::nullopt;
     return read<typename T::value_type>(call);
   } else if constexpr (is_vector<T>) {
-    return call.read_rest();
+    if constexpr (std::is_same_v<T, Strings>) {
+      return call.read_rest();
+    } else {
+      const auto texts = call.read_rest();
+      return T(texts.begin(), texts.end());
+    }
   } else if constexpr (is_duration<T>) {
     return T(read<std::int32_t>(call));
+  } else if constexpr (std::is_class_v<T>) {
+    return T(call.read_text());
   } else {
     static_assert(std::is_integral_v<T> && std::is_signed_v<T>, "no argument converts to this");
     using Limits = std::numeric_limits<T>;

@@ -148,6 +148,14 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return result;
 }
 
+std::string with_underscores(std::string_view text, std::string_view further) {
+  std::string result(text);
+  for (char& c : result) {
+    if (!is_alphanumeric({&c, 1}, further)) c = '_';
+  }
+  return result;
+}
+
 std::string format(const char* pattern, ...) {
   std::va_list values;
   va_start(values, pattern);

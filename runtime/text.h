@@ -66,6 +66,9 @@ std::string join_lines(const Strings& lines);
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+/// The text with "_" for every byte but ASCII letters, digits and `further`.
+std::string with_underscores(std::string_view text, std::string_view further = {});
+
 /// As `printf`.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
