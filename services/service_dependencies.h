@@ -7,7 +7,9 @@
 
 namespace qm {
 
-/// Each path is noted once. A path with white space cannot be noted, which is a failure.
+/// Adds the path to the attribute's words, unless it is there. Fails when it is not one word.
+void add_service_dependency(std::string_view attribute, const ServiceRecord& service,
+                            std::string_view path);
 void service_add_uci_dependency(const ServiceRecord& service, std::string_view path);
 void service_add_file_dependency(const ServiceRecord& service, std::string_view path);
 

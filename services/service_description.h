@@ -22,10 +22,10 @@ struct ServiceDescription {
 using ServiceDescriptions = std::vector<ServiceDescription>;
 
 /// The fields from the type to the details, joined by tabs.
-std::string to_text(const ServiceDescription& description);
+std::string to_text(const ServiceDescription& service);
 
 /// The name of its record: letters, digits and "_" only.
-std::string get_service_name(const ServiceDescription& description);
+std::string get_service_name(const ServiceDescription& service);
 
 /// Whether the text is an address or a host name.
 bool is_host(std::string_view text);
@@ -33,7 +33,7 @@ bool is_port(std::string_view text);
 
 /// Whether every field is there and means nothing else in the configuration files that it is
 /// copied to. Anyone in the mesh can announce a service.
-bool is_well_formed(const ServiceDescription& description);
+bool is_well_formed(const ServiceDescription& service);
 
 // The parsers take one line that is no comment. What the line lacks stays empty.
 

@@ -43,6 +43,9 @@ class QM_EXPORT ServiceRecord {
   /// Whether it has a persistent file. A record without one serves as a cache in RAM.
   bool exists() const;
 
+  /// Whether that file holds anything. An empty record is not among the `get_services`.
+  bool is_listed() const;
+
   /// The attribute's value; `fallback` when it is missing or empty.
   std::string get(std::string_view attribute, std::string_view fallback = {}) const;
 
@@ -73,7 +76,7 @@ class QM_EXPORT ServiceRecord {
 
   std::string name_;
   mutable std::optional<unsigned> read_at_;
-  mutable std::optional<std::string> persistent_;
+  mutable std::string persistent_;
   mutable std::string volatile_;
 };
 using Services = std::vector<ServiceRecord>;

@@ -22,8 +22,9 @@ QM_EXPORT Health health_of(const ServiceRecord& service);
 enum class TestStep { test_now, count_as_working, keep_for_retest };
 TestStep next_test_step(Health health, bool is_due);
 
-/// The health after a failed test, which is number `failures` in a row.
-Health health_after_failure(Health health, std::int64_t failures, std::int64_t limit);
+/// The attribute `status` after a failed test, which is number `failures` in a row.
+std::string_view status_after_failure(std::string_view status, std::int64_t failures,
+                                      std::int64_t limit);
 
 void notify_service_success(const ServiceRecord& service);
 void notify_service_failure(const ServiceRecord& service, std::int64_t limit);

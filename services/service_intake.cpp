@@ -1,0 +1,189 @@
+#include "services/service_intake.h"
+
+#include <algorithm>
+#include <map>
+
+#include "routing/route_cache.h"
+#include "runtime/change_hooks.h"
+#include "runtime/download.h"
+#include "runtime/failure.h"
+#include "runtime/files.h"
+#include "runtime/library.h"
+#include "runtime/log.h"
+#include "runtime/process.h"
+#include "runtime/task_queue.h"
+#include "runtime/timestamps.h"
+#include "services/service_dependencies.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view INTAKE_TASK = "qm-function update_olsr_services";
+constexpr Minutes QUICK_INTAKE_UPTIME{7};
+constexpr std::size_t TOLERATED_SURPLUS_ANNOUNCEMENTS = 40;
+constexpr Seconds ROUTE_RECOVERY_TIME{20};
+
+DictEntries attributes_of(const ServiceDescription& service) {
+  DictEntries values{{"service", service.type},      {"scheme", service.scheme},
+                     {"host", service.host},         {"port", service.port},
+                     {"protocol", service.protocol}, {"path", service.path},
+                     {"details", service.details}};
+  if (service.priority) values.push_back({"priority", *service.priority});
+  return values;
+}
+
+/// A stamp is lost at a reboot, so nothing expires until the node has been up for a lifetime.
+void delete_unconfirmed(const DictEntries& kind, std::string_view lifetime_key) {
+  const auto lifetime = parse_uptime(get_qm_core_default(lifetime_key));
+  if (!lifetime) fail(concat({"The default ", lifetime_key, " is not a number"}));
+  const auto limit = get_uptime_minutes() - *lifetime;
+  if (limit <= Uptime::zero()) return;
+  for (const auto& service : filter_services_by_value(get_services(), kind)) {
+    if (service.get_uptime("timestamp").value_or(Uptime::zero()) < limit) delete_service(service);
+  }
+}
+
+std::string retrieve_service_lists() {
+  std::string text;
+  for (const auto& url : split_words(get_variable("SERVICES_LIST_URLS"))) {
+    text += join_lines(split_words(retrieve_service_list_url(url), "\n"));
+  }
+  return text;
+}
+
+/// The first five minutes of each quarter hour, since the queue may run the job late.
+bool is_intake_window() { return parse_integer(format_time(now(), "%M")).value_or(0) % 15 < 5; }
+
+}  // namespace
+
+ServiceRecord notify_service(std::string_view source, const ServiceDescription& description) {
+  if (!is_well_formed(description)) {
+    fail(concat({"Not a valid service: ", replace_all(to_text(description), "\t", " ")}));
+  }
+  return notify_services(source, {description}).front();
+}
+
+Services notify_services(std::string_view source, const ServiceDescriptions& descriptions) {
+  Services services;
+  Strings hosts;
+  // Descriptions that share a record must not take turns in the flash at every intake.
+  std::map<std::string, std::size_t> last_mention;
+  for (const auto& description : descriptions) {
+    last_mention[get_service_name(description)] = services.size();
+    services.emplace_back(get_service_name(description));
+    hosts.push_back(description.host);
+  }
+  const auto distances = look_up_distances(hosts);
+  const auto timestamp = decimal(get_uptime_minutes().count());
+  for (const auto& mention : last_mention) {
+    auto values = attributes_of(descriptions[mention.second]);
+    values.push_back({"timestamp", timestamp});
+    values.push_back({"source", std::string(source)});
+    if (const auto& distance = distances[mention.second]) {
+      values.push_back({"distance", distance->etx});
+      values.push_back({"hop_count", distance->hop_count});
+    }
+    ServiceRecord(mention.first).set(values);
+  }
+  return services;
+}
+
+ServiceDescriptions parse_service_lines(std::string_view text,
+                                        ServiceDescription (*parse)(std::string_view line)) {
+  ServiceDescriptions descriptions;
+  while (!text.empty()) {
+    const auto line = trim(take_line(text));
+    if (line.empty() || starts_with(line, "#")) continue;
+    auto description = parse(line);
+    if (is_well_formed(description)) {
+      descriptions.push_back(std::move(description));
+    } else {
+      msg_info(concat({"Skipping a malformed service description: ", line}));
+    }
+  }
+  return descriptions;
+}
+
+ServiceDescriptions get_olsr_services(std::string_view type) {
+  if (!file_exists(SERVICES_FILE)) {
+    msg_debug(concat({"no olsr-services file found: ", SERVICES_FILE}));
+    return {};
+  }
+  auto services =
+      parse_service_lines(join_lines(sorted_unique(read_lines(SERVICES_FILE))), parse_announcement);
+  const auto is_other = [type](const auto& other) { return !type.empty() && other.type != type; };
+  services.erase(std::remove_if(services.begin(), services.end(), is_other), services.end());
+  return services;
+}
+
+void update_olsr_services() {
+  if (!notify_services("olsr", get_olsr_services()).empty()) apply_changes({"qm-core"});
+}
+
+void remove_old_olsr_services() {
+  delete_unconfirmed({{"source", "olsr"}}, "olsr_service_expire_minutes");
+  apply_changes({"qm-core"});
+}
+
+bool is_trusted_service_list_outdated() {
+  std::optional<Uptime> newest;
+  for (const auto& service : filter_services_by_value(get_services(), {{"source", "trusted"}})) {
+    const auto stamp = service.get_uptime("timestamp");
+    if (stamp > newest) newest = stamp;
+  }
+  return is_timestamp_older_minutes(newest, UPDATE_TRUSTED_SERVICES_PERIOD_MINUTES);
+}
+
+std::string retrieve_service_list_url(std::string_view url) {
+  auto list = try_http_request(url);
+  // A server's certificate cannot be checked until the node has the time and the network's CA.
+  if (!list && !starts_with(url, "https://")) {
+    msg_info(concat({"Failed to retrieve list of services from ", url}));
+  }
+  return std::move(list).value_or("");
+}
+
+void update_trusted_services_list() {
+  const auto text = retrieve_service_lists();
+  if (text.empty()) return msg_info("No trusted services discovered: skipping update.");
+  for (const auto& service :
+       notify_services("trusted", parse_service_lines(text, parse_trusted_service))) {
+    if (starts_with(service.type(), RELAYABLE_SERVICE_PREFIX)) {
+      call_if_available("pick_local_service_relay_port", {service.name()});
+    }
+  }
+  delete_unconfirmed({{"service", "mesh"}, {"source", "trusted"}},
+                     "trusted_service_expire_minutes");
+  apply_changes({"qm-core"});
+}
+
+std::size_t count_surplus_announcements(std::string_view announcements) {
+  Strings gateways;
+  while (!announcements.empty()) {
+    const auto line = take_line(announcements);
+    if (starts_with(line, "openvpn:")) gateways.emplace_back(nth_word(line, 1));
+  }
+  return gateways.size() - sorted_unique(gateways).size();
+}
+
+void run_service_update_job() {
+  if (is_intake_window()) schedule_task(INTAKE_TASK);
+  if (is_trusted_service_list_outdated()) update_trusted_services_list();
+}
+
+void run_service_boot_job() {
+  schedule_task(INTAKE_TASK);
+  if (get_uptime_minutes() < QUICK_INTAKE_UPTIME) schedule_this_program();
+}
+
+// olsrd keeps the old announcements of a gateway that restarts with new bandwidth figures.
+void remove_announcement_garbage() {
+  if (count_surplus_announcements(read_text(SERVICES_FILE)) <= TOLERATED_SURPLUS_ANNOUNCEMENTS) {
+    return;
+  }
+  Command({"/etc/init.d/olsrd", "restart"}).run();
+  // The watchdog and the route cache come next in the queue, and must find routes.
+  sleep_for(ROUTE_RECOVERY_TIME);
+}
+
+}  // namespace qm
