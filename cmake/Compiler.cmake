@@ -15,3 +15,8 @@ add_compile_definitions(_FILE_OFFSET_BITS=64)
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror
                     -Wno-psabi -fstack-protector-strong -ffunction-sections -fdata-sections)
 add_link_options(LINKER:--gc-sections,--as-needed,-O1,-z,relro,-z,noexecstack)
+
+# The board's pages have 4 KiB. The linker would pad every file for the 64 KiB that MIPS allows.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "mipsel")
+  add_link_options(LINKER:-z,max-page-size=4096)
+endif()
