@@ -13,8 +13,9 @@ QM_EXPORT bool is_ipv4(std::string_view text);
 /// Hexadecimal digits and colons only, perhaps with a prefix length: "cafe" passes too.
 QM_EXPORT bool is_ipv6(std::string_view text);
 
-/// Whether an interface can be given exactly this text as its IPv4 address.
+/// Whether an interface can be given exactly this text as its address.
 bool is_valid_ipv4_address(std::string_view text);
+bool is_valid_ipv6_address(std::string_view text);
 
 /// Whether a tool will take the text for a host. Names and addresses arrive from the mesh, and one
 /// that begins with "-" would be taken for an option.

@@ -12,6 +12,9 @@ namespace qm {
 
 constexpr std::string_view NETWORK_LOCAL = "lan";
 
+/// The configuration path of one option of a logical network.
+std::string network_option(std::string_view network, std::string_view option);
+
 /// What the platform's network daemon reports of one logical network.
 struct NetworkStatus {
   std::string device;

@@ -1,4 +1,4 @@
-// Reading and quoting JSON, by json-c. It needs nothing else of this folder: see the library
+// Reading JSON, by json-c, and quoting texts for it. A program can link it alone, as `json`.
 // `json`.
 #pragma once
 

@@ -12,10 +12,6 @@ namespace qm {
 /// The configured id, or else the firmware's preset.
 std::string get_node_id();
 
-/// Fills the address template for the mesh network at `position`. An id without a dot means
-/// "1.<id>". Fails for a malformed template; the result is not checked.
-std::string get_qm_ip(std::string_view id, std::string_view address_template, int position);
-
 /// The address at `position` by the firmware's template. Fails unless it is a valid IPv4 address.
 std::string get_mesh_address(std::string_view id, int position);
 

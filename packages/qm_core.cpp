@@ -1,4 +1,5 @@
 // The module file of the package qm-core.
+#include "network/operations.h"
 #include "runtime/registry.h"
 
-void qm_register_module([[maybe_unused]] qm::Registry& registry) {}
+void qm_register_module(qm::Registry& registry) { qm::register_network(registry); }

@@ -13,6 +13,13 @@ constexpr auto NOWHERE = std::string_view::npos;
 
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+double leading_number(std::string_view text) {
+  text = trim_start(text);
+  auto end = text.find_first_not_of(DIGITS, starts_with(text, "-") ? 1 : 0);
+  if (end != NOWHERE && text[end] == '.') end = text.find_first_not_of(DIGITS, end + 1);
+  return parse_number(text.substr(0, end)).value_or(0);
+}
+
 }  // namespace
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -32,6 +39,15 @@ bool has_item(const Strings& items, std::string_view item) {
 bool is_in_list(std::string_view word, std::string_view list) {
   for (auto item = take_word(list); !item.empty(); item = take_word(list)) {
     if (item == word) return true;
+  }
+  return false;
+}
+
+bool contains_word(std::string_view text, std::string_view word) {
+  for (auto at = text.find(word); at != NOWHERE; at = text.find(word, at + 1)) {
+    const auto previous = at == 0 ? "" : text.substr(at - 1, 1);
+    const auto next = text.substr(at + word.size(), 1);
+    if (!is_alphanumeric(previous, "_") && !is_alphanumeric(next, "_")) return true;
   }
   return false;
 }
@@ -89,6 +105,11 @@ std::string_view nth_word(std::string_view text, std::size_t position) {
   std::string_view word;
   for (; position > 0; --position) word = take_word(text);
   return word;
+}
+
+std::string_view last_word(std::string_view text) {
+  text = trim_end(text);
+  return text.substr(text.find_last_of(WHITE_SPACE) + 1);
 }
 
 Strings split(std::string_view text, char separator) {
@@ -185,6 +206,14 @@ Strings sorted(Strings items) {
 Strings sorted_unique(Strings items) {
   items = sorted(std::move(items));
   items.erase(std::unique(items.begin(), items.end()), items.end());
+  return items;
+}
+
+Strings sorted_numerically(Strings items) {
+  std::sort(items.begin(), items.end(), [](const std::string& left, const std::string& right) {
+    const double difference = leading_number(left) - leading_number(right);
+    return difference != 0 ? difference < 0 : left < right;
+  });
   return items;
 }
 

@@ -24,6 +24,9 @@ bool has_item(const Strings& items, std::string_view item);
 /// Whether `word` is one of the white-space-separated words of `list`.
 bool is_in_list(std::string_view word, std::string_view list);
 
+/// Whether `word` occurs with no letter, digit or "_" directly before or behind it.
+bool contains_word(std::string_view text, std::string_view word);
+
 /// Whether the text is not empty and holds nothing but `characters`.
 bool consists_of(std::string_view text, std::string_view characters);
 
@@ -48,6 +51,9 @@ std::string_view take_word(std::string_view& rest);
 
 /// The word at `position`, counted from 1; empty when the text has fewer words.
 std::string_view nth_word(std::string_view text, std::size_t position);
+
+/// Empty when the text has no word.
+std::string_view last_word(std::string_view text);
 
 /// The pieces between the separators, empty ones included.
 Strings split(std::string_view text, char separator);
@@ -78,6 +84,9 @@ Strings last_items(Strings items, std::size_t count);
 /// In byte order.
 Strings sorted(Strings items);
 Strings sorted_unique(Strings items);
+
+/// By the decimal number that each item begins with (0 without one), and then in byte order.
+Strings sorted_numerically(Strings items);
 
 /// The value of a text that is a whole decimal number, with an optional sign, and nothing else.
 std::optional<std::int64_t> parse_integer(std::string_view text);
