@@ -143,8 +143,7 @@ class Child {
         output_{{}, outcome_.output, command.output_.sink},
         errors_{{}, outcome_.errors, command.errors_.sink} {}
 
-  Outcome run() {
-    start();
+  Outcome wait() {
     if (command_.limit_) deadline_ = SteadyClock::now() + *command_.limit_;
     for (Milliseconds pause{1}; !has_ended(); pause = std::min(pause * 2, LONGEST_PAUSE)) {
       enforce_deadline();
@@ -314,8 +313,18 @@ Command& Command::read_only() {
   return *this;
 }
 
-Outcome Command::run() {
-  auto outcome = Child(*this).run();
+Outcome Command::run() { return run_beside(nullptr); }
+
+Outcome Command::run_beside(const std::function<void()>& meanwhile) {
+  Child child(*this);
+  child.start();
+  try {
+    if (meanwhile) meanwhile();
+  } catch (...) {
+    child.wait();
+    throw;
+  }
+  auto outcome = child.wait();
   if (!read_only_) start_new_generation();
   return outcome;
 }

@@ -69,6 +69,9 @@ class Command {
   /// As `run`, but a status other than 0 is thrown as a `Failure`.
   Outcome check();
 
+  /// As `run`, and does other work meanwhile. It waits for the process even when that work fails.
+  Outcome run_beside(const std::function<void()>& meanwhile);
+
   /// Starts it in a session of its own, on /dev/null, and does not wait.
   void detach();
 
