@@ -26,7 +26,7 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 mount -t proc proc /proc
 mount -t devtmpfs dev /dev
 echo "command line: $(cat /proc/cmdline)"
-echo "node id: $(qm-function get_qm_core_default qm_id_preset)"
+echo "main address: $(qm-function get_main_ip)"
 stty -echo # waits until the console has sent everything
 reboot -f
 INIT
@@ -48,4 +48,4 @@ boot | tee "$work/console"
 expect_line 'Decompressing kernel\.\.\. done!'
 expect_line 'Starting kernel at 80100000\.\.\.'
 expect_line 'command line: .* passed_through_the_loader.*'
-expect_line 'node id: 39\.127'
+expect_line 'main address: 192\.168\.39\.127'
