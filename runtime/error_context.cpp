@@ -29,6 +29,11 @@ void arm_error_context(std::string_view name, const Strings& arguments) {
   armed_context() = {std::string(name), arguments};
 }
 
+void run_step(std::string_view name, void (*step)()) {
+  arm_error_context(name, {});
+  step();
+}
+
 void error_trap(std::string_view name, const Strings& arguments) {
   const auto message = concat({"ERROR [trapped]: '", name, " ", join(arguments, " "), "'"});
   msg_info(message);

@@ -12,6 +12,9 @@ namespace qm {
 /// operation that is called by name.
 void arm_error_context(std::string_view name, const Strings& arguments);
 
+/// Runs one of a program's steps under its own name.
+void run_step(std::string_view name, void (*step)());
+
 /// Reports a failure of this context to the system log and to standard error.
 void error_trap(std::string_view name, const Strings& arguments);
 

@@ -191,6 +191,12 @@ void make_directories(std::string_view path) {
   }
 }
 
+void create_link(std::string_view path, std::string_view target) {
+  if (::symlink(host_path(target).c_str(), host_path(path).c_str()) != 0) {
+    fail_with_errno("create", path);
+  }
+}
+
 void rename_file(std::string_view from, std::string_view to) {
   if (::rename(host_path(from).c_str(), host_path(to).c_str()) != 0) fail_with_errno("move", from);
 }

@@ -79,6 +79,7 @@ void line_in_file(std::string_view path, const std::string& pattern, std::string
 void touch_file(std::string_view path);
 
 void make_directories(std::string_view path);
+void create_link(std::string_view path, std::string_view target);
 void rename_file(std::string_view from, std::string_view to);
 void set_permissions(std::string_view path, mode_t permissions);
 

@@ -12,6 +12,7 @@
 #include "runtime/log.h"
 #include "runtime/module_index.h"
 #include "runtime/process.h"
+#include "runtime/profiling.h"
 
 namespace qm {
 namespace {
@@ -20,7 +21,11 @@ using Kind = Registry::Kind;
 
 class Library {
  public:
-  Library() : index_(current_index()) {}
+  explicit Library(const Strings& installed)
+      : is_profiling_(has_item(installed, PROFILING_SWITCH)),
+        index_(current_index(select_module_files(installed))) {}
+
+  bool is_profiling() const { return is_profiling_; }
 
   Registry& built_in() { return built_in_; }
 
@@ -67,8 +72,7 @@ class Library {
     return modules_.back().registry;
   }
 
-  ModuleIndex current_index() {
-    const auto files = list_module_files();
+  ModuleIndex current_index(const Strings& files) {
     if (auto cached = ModuleIndex::load(files)) return std::move(*cached);
     ModuleIndex index(files);
     bool complete = true;
@@ -85,13 +89,14 @@ class Library {
     return index;
   }
 
+  bool is_profiling_;
   Registry built_in_;
   std::list<Module> modules_;
   ModuleIndex index_;
 };
 
 Library& library() {
-  static Library instance;
+  static Library instance(list_directory(QM_SHELL_MODULES_DIR));
   return instance;
 }
 
@@ -104,6 +109,8 @@ Answer call(Kind kind, std::string_view name, const Strings& arguments,
   if (is_tracing()) trace(name, arguments);
   const auto& entry = *definitions.front();
   Call call(arguments, std::move(input), entry.style);
+  std::optional<ProfiledCall> timing;
+  if (library().is_profiling()) timing.emplace(name);
   entry.invoke(entry.function, call);
   return std::move(call.answer);
 }

@@ -35,9 +35,9 @@ std::string line_start(Registry::Kind kind) { return {static_cast<char>(kind), '
 
 }  // namespace
 
-Strings list_module_files() {
+Strings select_module_files(const Strings& names) {
   Strings files;
-  for (const auto& name : list_directory(QM_SHELL_MODULES_DIR)) {
+  for (const auto& name : names) {
     if (ends_with(name, MODULE_SUFFIX) && is_regular_file(module_path(name))) files.push_back(name);
   }
   return sorted(std::move(files));

@@ -14,8 +14,8 @@ namespace qm {
 constexpr std::string_view QM_SHELL_MODULES_DIR = "/usr/lib/quelmar";
 constexpr std::string_view QM_SHELL_MINIMIZED = "/tmp/qm_shell_modules.cache";
 
-/// The file names of the installed modules, in byte order.
-Strings list_module_files();
+/// The modules among the names in their directory, in byte order.
+Strings select_module_files(const Strings& names);
 
 std::string module_path(std::string_view module_file);
 

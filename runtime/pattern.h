@@ -4,6 +4,7 @@
 #include <regex.h>
 
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -19,6 +20,9 @@ class Pattern {
 
   /// Whether the expression matches anywhere in the text.
   bool occurs_in(const std::string& text) const;
+
+  /// The text without the lines in which the expression occurs.
+  std::string drop_lines_of(std::string_view text) const;
 
  private:
   regex_t compiled_{};
