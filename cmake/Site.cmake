@@ -27,6 +27,8 @@ site_form(ipv4 "${octet}\\.${octet}\\.${octet}\\.${octet}" "an IPv4 address")
 site_form(ipv6 "${group}(::?${group})+" "an IPv6 address")
 site_form(prefix "f[cd][0-9a-f][0-9a-f]:${group}:${group}:${group}"
           "the first four groups of a unique-local IPv6 prefix")
+string(REPEAT "[A-Za-z0-9+/]" 53 base64)
+site_form(key "RW[Q-T]${base64}" "a public key for package lists")
 
 file(READ "${site_file}" site_text)
 set(site_text "\n${site_text}")
@@ -91,6 +93,20 @@ site_setting(PUBLIC_IPV4_PROBES ipv4 LIST)
 site_setting(PUBLIC_IPV6_PROBES ipv6 LIST)
 site_setting(TUNNEL_ROUTE_PROBES ipv4 LIST)
 site_setting(PUBLIC_RESOLVERS ipv4 LIST)
+site_setting(PACKAGE_KEYS key LIST)
+
+# The password is kept from the header, the templates and the messages. Only the tests of the
+# example may go without one, since that firmware is for no router.
+file(REAL_PATH "${QM_SITE_DIR}" given_site)
+file(REAL_PATH "${CMAKE_CURRENT_LIST_DIR}/../site" example_site)
+set(site_root_password "")
+if(site_text MATCHES "\nINITIAL_ROOT_PASSWORD[ \t]*=[ \t]*([^\n]*[^\n \t])")
+  set(site_root_password "${CMAKE_MATCH_1}")
+  list(APPEND site_names INITIAL_ROOT_PASSWORD)
+elseif(NOT (QM_TESTS AND given_site STREQUAL example_site))
+  message(FATAL_ERROR "${site_file}: INITIAL_ROOT_PASSWORD is missing: "
+                      "without it, anybody could log in to a new node.")
+endif()
 
 # A misspelt or repeated name would otherwise be ignored without a word.
 string(REGEX MATCHALL "\n[ \t]*[^#\n \t=]+" given_names "${site_text}")

@@ -14,6 +14,7 @@ SERVERS_ADDRESS=192.168.0.10
 DNS_ADDRESS=192.168.0.248
 SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
 . "$PROJECT_DIR/lab/ca.sh"
+. "$PROJECT_DIR/lab/secrets.sh"
 
 # wait_for SECONDS COMMAND...: repeats the command until it succeeds; false if the time runs out.
 wait_for() {
