@@ -1,5 +1,9 @@
 // The module file of the package qm-core.
+#include "lifecycle/operations.h"
 #include "network/operations.h"
 #include "runtime/registry.h"
 
-void qm_register_module(qm::Registry& registry) { qm::register_network(registry); }
+void qm_register_module(qm::Registry& registry) {
+  qm::register_network(registry);
+  qm::register_lifecycle(registry);
+}

@@ -1,0 +1,137 @@
+#include "lifecycle/repository.h"
+
+#include "lifecycle/control_file.h"
+#include "lifecycle/firmware.h"
+#include "runtime/config_store.h"
+#include "runtime/environment.h"
+#include "runtime/failure.h"
+#include "runtime/files.h"
+#include "runtime/log.h"
+#include "runtime/optional_modules.h"
+#include "runtime/pattern.h"
+#include "runtime/process.h"
+#include "runtime/signals.h"
+#include "site.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view URL_OPTION = "qm-core.modules.repository_url";
+constexpr std::string_view FEEDS_DIR = "/etc/opkg";
+constexpr std::string_view KEYS_DIR = "/etc/opkg/keys";
+
+constexpr std::string_view CONFIG_HEAD = R"(dest root /
+dest ram /tmp
+lists_dir ext /var/opkg-lists-quelmar
+option overlay_root /overlay
+option check_signature
+
+)";
+
+constexpr std::string_view REPOSITORY_HINT =
+    R"(#########################################################################
+# Hinweis: verwende "qm-function install_from_quelmar_repository PAKET" #
+#          um Quelmar-Pakete zu installieren.                           #
+#########################################################################
+)";
+
+/// Fails rather than let a configuration without it stay in use until the next boot.
+std::string get_architecture() {
+  auto architecture = control_field(query({"opkg", "status", "base-files"}), "Architecture");
+  if (architecture.empty()) fail("The package manager does not tell the architecture");
+  return architecture;
+}
+
+std::string get_platform_target() {
+  const auto release = read_text("/etc/openwrt_release");
+  return std::string(trim(before(after(release, "DISTRIB_TARGET="), "\n"), "'\""));
+}
+
+/// The package manager reads the feed files in its own directory besides any configuration that it
+/// is given, so that directory is covered while `work` runs. The trusted keys lie there too, and
+/// need more room than the cover has: a link leads to a copy of them.
+void with_platform_feeds_hidden(const std::function<void()>& work) {
+  const DeferredSignals until_uncovered;
+  const TemporaryPath keys("/tmp/opkg-quelmar-keys.", TemporaryPath::directory);
+  for (const auto& name : list_directory(KEYS_DIR)) {
+    write_file(concat({keys.path(), "/", name}), read_text(concat({KEYS_DIR, "/", name})));
+  }
+  const auto feeds = host_path(FEEDS_DIR);
+  Command({"mount", "-t", "tmpfs", "-o", "size=32k", "tmpfs", feeds}).check();
+  try {
+    create_link(KEYS_DIR, keys.path());
+    work();
+  } catch (...) {
+    Command({"umount", feeds}).run();
+    throw;
+  }
+  Command({"umount", feeds}).check();
+}
+
+void drop_feeds(std::string_view path, const char* pattern) {
+  const Pattern unwanted(pattern, Pattern::extended);
+  succeeds([&] { update_file_if_changed(path, unwanted.drop_lines_of(read_text(path))); });
+}
+
+}  // namespace
+
+std::string repository_url_prefix() { return concat({site::DOWNLOAD_SERVER_URL, "/openwrt"}); }
+
+std::optional<std::string> get_default_quelmar_opkg_repository_base_url() {
+  const auto version = get_qm_firmware_version();
+  if (!version) {
+    msg_error("Failed to retrieve quelmar firmware version for opkg repository URL");
+    return std::nullopt;
+  }
+  if (Pattern("[A-Za-z]", Pattern::basic).occurs_in(*version)) {
+    return concat({repository_url_prefix(), "/testing/", *version});
+  }
+  return concat({repository_url_prefix(), "/stable/", before(*version, "-")});
+}
+
+std::optional<std::string> get_configured_quelmar_opkg_repository_base_url() {
+  if (auto custom = uci_find(URL_OPTION)) return custom;
+  return get_default_quelmar_opkg_repository_base_url();
+}
+
+void set_configured_quelmar_opkg_repository_url(std::string_view url) {
+  prepare_qm_modules();
+  const bool is_default = url.empty() || get_default_quelmar_opkg_repository_base_url() == url;
+  uci_set(URL_OPTION, is_default ? "" : url);
+  clear_cache_quelmar_opkg();
+}
+
+void discard_custom_repository_url() { uci_delete(URL_OPTION); }
+
+std::string generate_quelmar_opkg_config() {
+  const auto base = get_configured_quelmar_opkg_repository_base_url().value_or("");
+  const auto architecture = get_architecture();
+  std::string text(CONFIG_HEAD);
+  for (const char* feed : {"base", "packages", "routing", "luci", "quelmar"}) {
+    text += concat({"src/gz qm_", feed, " ", base, "/packages/", architecture, "/", feed, "\n"});
+  }
+  return concat({text, "src/gz qm_core ", base, "/targets/", get_platform_target(), "/packages\n"});
+}
+
+void clear_cache_quelmar_opkg() { remove_file(QM_OPKG_CONF_PATH); }
+
+void run_quelmar_opkg(const Strings& arguments) {
+  if (!file_exists(QM_OPKG_CONF_PATH)) {
+    replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config());
+  }
+  Strings argv{"opkg", "--verbosity=1", "--conf", host_path(QM_OPKG_CONF_PATH)};
+  append(argv, arguments);
+  with_platform_feeds_hidden([&argv] { Command(argv).run(); });
+}
+
+void tidy_platform_feeds() {
+  drop_feeds("/etc/opkg/customfeeds.conf",
+             R"(backfire|attitude_adjustment|barrier_breaker|chaos_calmer/15\.05-rc)");
+  drop_feeds("/etc/opkg/distfeeds.conf", "quelmar$");
+  constexpr std::string_view config_file = "/etc/opkg.conf";
+  const auto config = read_text(config_file);
+  if (contains(config, "Quelmar")) return;
+  replace_file(config_file, concat({join_lines(split_lines(config)), REPOSITORY_HINT}));
+}
+
+}  // namespace qm

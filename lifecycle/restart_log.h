@@ -1,0 +1,35 @@
+// What the login banner tells of the node's life: the firmware that it runs, and each restart.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/clock.h"
+
+namespace qm {
+
+using ClockOffset = std::chrono::milliseconds;
+
+/// The word by which the firmware's header is found in the banner.
+constexpr std::string_view BANNER_MARKER = "quelmar";
+/// How far the clock may lag behind the servers to be trusted.
+constexpr ClockOffset ACCEPTABLE_TIME_OFFSET{180};
+/// From this uptime on, the restart is logged even without a time.
+constexpr Seconds MAX_UPTIME_SECONDS{360};
+
+/// The banner with a fresh header in the place of an older one and of all that followed it.
+std::string with_firmware_header(std::string_view banner, std::string_view version);
+
+/// The first-boot step `45-qm-version-banner`.
+void write_firmware_header();
+
+/// The mean of the offsets that `ntpd` reported, cut toward zero; nothing without a reply.
+std::optional<ClockOffset> parse_time_offset(std::string_view ntpd_output);
+
+/// The boot job `log_restart_timestamp`. The board has no clock of its own, so the job queues
+/// itself again until the time has been set.
+void log_restart_timestamp();
+
+}  // namespace qm
