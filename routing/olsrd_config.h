@@ -16,7 +16,7 @@ constexpr std::string_view OLSR_NAMESERVICE_SERVICE_TRIGGER = "/usr/sbin/qm_name
 /// error message, for a plugin that is neither configured nor installed.
 std::optional<std::string> get_and_enable_olsrd_library_uci_prefix(std::string_view key);
 
-/// olsrd does not start with a plugin that it cannot load. Applies `olsrd`.
+/// Switches off every plugin whose library is missing, and applies `olsrd`.
 void disable_missing_olsr_modules();
 
 /// Stages olsrd's main address: the one address given, else the node's main IP.
