@@ -26,13 +26,15 @@ push "dhcp-option NTP $TUNNEL_ADDRESS"
 END
 }
 
-# start_gateway NUMBER: the number ends its addresses in the mesh and on the internet.
+# start_gateway NUMBER LINK_QUALITY: the number ends its addresses in the mesh and on the internet.
 start_gateway() {
   local public_address=198.51.100.$1
   add_host dns
   add_host internet
   connect eth0 mesh "192.168.0.$1/16"
   connect eth1 internet "$public_address/24"
+  in_topology "link eth2 192.168.0.$1 $2 $2" \
+    "service 192.168.0.$1 openvpn://192.168.0.$1:1600|udp|gw public_host:$public_address"
   run sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward'
   run iptables-legacy -A FORWARD -i eth0 -j REJECT
   run iptables-legacy -t nat -A POSTROUTING -o eth1 -j MASQUERADE

@@ -33,6 +33,12 @@ connect() {
   ip -n "$HOST" link set "$1" up
 }
 
+# in_topology LINE...: what the node's routing daemons know of this host.
+in_topology() {
+  mkdir -p "$NODE_ROOT/etc/topology"
+  printf '%s\n' "$@" >>"$NODE_ROOT/etc/topology/$HOST"
+}
+
 run() { on "$HOST" "$@"; }
 
 # daemon COMMAND...: leaves it running until the lab goes down. Its output goes to the host's log.

@@ -1,5 +1,7 @@
 #include "network/reachability.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,31 @@ std::string_view device_of_route(std::string_view line) {
   return nth_word(after(line, " dev "), 1);
 }
 
+/// The address as `ip` prints it; nothing for any other text.
+std::optional<std::string> canonical_address(std::string_view text) {
+  if (!is_ipv4(text) && !is_ipv6(text)) return std::nullopt;
+  const int family = is_ipv4(text) ? AF_INET : AF_INET6;
+  in6_addr address{};
+  char canonical[INET6_ADDRSTRLEN];
+  if (::inet_pton(family, std::string(before(text, "/")).c_str(), &address) != 1) {
+    return std::nullopt;
+  }
+  return ::inet_ntop(family, &address, canonical, sizeof canonical);
+}
+
+/// The destinations in the answers of `ip route get` that the node delivers to itself.
+Strings parse_local_destinations(std::string_view answers) {
+  Strings destinations;
+  while (!answers.empty()) {
+    const auto line = trim_end(take_line(answers));
+    if (device_of_route(line) != "lo" || starts_with(line, "unreachable") || is_refusal(line)) {
+      continue;
+    }
+    destinations.emplace_back(nth_word(line, starts_with(line, "local ") ? 2 : 1));
+  }
+  return destinations;
+}
+
 }  // namespace
 
 std::string look_up_route(std::string_view address, std::string_view tos) {
@@ -41,12 +68,36 @@ std::optional<std::string> parse_route_device(std::string_view answer) {
   return device;
 }
 
-bool is_own_address(std::string_view address) {
-  const auto lines = split_lines(look_up_route(address));
-  return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
-    return device_of_route(line) == "lo" && !starts_with(line, "unreachable") &&
-           !is_refusal(trim_end(line));
-  });
+Strings filter_own_addresses(const Strings& hosts) {
+  // A malformed address would end the batch, whereas one without a route only fails its own line.
+  std::string lookups;
+  for (const auto& host : hosts) {
+    if (const auto address = canonical_address(host)) {
+      lookups += concat({"route get ", *address, "\n"});
+    }
+  }
+  if (lookups.empty()) return {};
+  const auto delivered = parse_local_destinations(Command({"ip", "-force", "-batch", "-"})
+                                                      .input(lookups)
+                                                      .capture_output()
+                                                      .discard_errors()
+                                                      .read_only()
+                                                      .run()
+                                                      .output);
+  Strings own;
+  for (const auto& host : hosts) {
+    const auto address = canonical_address(host);
+    if (address && has_item(delivered, *address)) own.push_back(host);
+  }
+  return own;
+}
+
+Strings list_route_destinations(std::string_view family, std::string_view table) {
+  Strings destinations;
+  const auto routes =
+      query({"ip", "-family", std::string(family), "route", "show", "table", std::string(table)});
+  for (const auto& route : split_lines(routes)) destinations.emplace_back(nth_word(route, 1));
+  return destinations;
 }
 
 std::optional<std::string> get_target_route_interface(std::string_view host, std::string_view tos) {

@@ -19,8 +19,11 @@ QM_EXPORT std::string look_up_route(std::string_view address, std::string_view t
 /// The outgoing device in such an answer; nothing when the answer is a refusal.
 std::optional<std::string> parse_route_device(std::string_view answer);
 
-/// Whether the kernel delivers packets for the address to the node itself.
-bool is_own_address(std::string_view address);
+/// Those of the hosts that are addresses of the node itself, with one process at most.
+Strings filter_own_addresses(const Strings& hosts);
+
+/// The first word of every route in the table. The family is "inet" or "inet6".
+QM_EXPORT Strings list_route_destinations(std::string_view family, std::string_view table);
 
 /// The device through which packets, with the TOS value if one is given, would leave. For a name,
 /// that of its last address with a route.

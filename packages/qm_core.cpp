@@ -1,9 +1,11 @@
 // The module file of the package qm-core.
 #include "lifecycle/operations.h"
 #include "network/operations.h"
+#include "routing/operations.h"
 #include "runtime/registry.h"
 
 void qm_register_module(qm::Registry& registry) {
   qm::register_network(registry);
+  qm::register_routing(registry);
   qm::register_lifecycle(registry);
 }

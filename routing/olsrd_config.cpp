@@ -89,7 +89,8 @@ std::optional<std::string> get_and_enable_olsrd_library_uci_prefix(std::string_v
   if (const auto library = find_plugin_library(prefix)) {
     return uci_add_section("olsrd", "LoadPlugin", {{"library", *library}});
   }
-  msg_error(concat({"Failed to find olsrd '", prefix, "' plugin. Some Quelmar services will fail."}));
+  msg_error(
+      concat({"Failed to find olsrd '", prefix, "' plugin. Some Quelmar services will fail."}));
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "routing/policy_rules.h"
 
-#include "network/addresses.h"
+#include "network/address.h"
 #include "network/interfaces.h"
 #include "network/zones.h"
 #include "routing/olsrd_config.h"

@@ -26,7 +26,8 @@ struct PolicyScheme {
 
 /// Replaces all rules of the scheme's tables and of the uplink table. Packets from the mesh meet
 /// the mesh tables first, packets for the node's other subnets `main`; all others try the mesh
-/// tables, the standard tables and, last, the uplink. Fails when one of those last rules is refused.
+/// tables, the standard tables and, last, the uplink. Fails when one of those last rules is
+/// refused.
 QM_EXPORT void rebuild_policy_rules(const PolicyScheme& scheme);
 
 /// The same for a family that is not routed in the mesh: only the standard tables get a rule.

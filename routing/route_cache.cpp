@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/addresses.h"
+#include "network/address.h"
 #include "network/reachability.h"
 #include "routing/txtinfo.h"
 #include "runtime/files.h"

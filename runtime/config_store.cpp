@@ -174,6 +174,12 @@ bool create_uci_section_if_missing(std::string_view package, std::string_view ty
   return true;
 }
 
+std::string find_or_add_uci_section(std::string_view package, std::string_view type,
+                                    const UciSettings& settings) {
+  const auto section = find_first_uci_section(package, type, settings);
+  return section ? section->path : uci_add_section(package, type, settings);
+}
+
 void uci_rename(std::string_view path, std::string_view new_name) {
   edit(path, {"rename", concat({path, "=", new_name})});
 }

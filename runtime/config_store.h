@@ -55,6 +55,10 @@ std::string uci_add_section(std::string_view package, std::string_view type,
 bool create_uci_section_if_missing(std::string_view package, std::string_view type,
                                    const UciSettings& settings);
 
+/// The path of the first section of the type with these settings, which is added if need be.
+std::string find_or_add_uci_section(std::string_view package, std::string_view type,
+                                    const UciSettings& settings = {});
+
 void uci_rename(std::string_view path, std::string_view new_name);
 
 /// A missing path is no error.

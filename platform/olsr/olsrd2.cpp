@@ -51,8 +51,8 @@ class Olsrd2 : public Daemon {
     std::vector<KernelRoute> kernel_routes;
     for (const auto& [destination, route] : routes) {
       const auto& device = device_of_link[route.next_hop];
-      answers["olsrv2info route"] +=
-          row({{1, destination}, {2, route.next_hop}, {3, device}, {4, route.cost}, {5, route.hops}});
+      answers["olsrv2info route"] += row(
+          {{1, destination}, {2, route.next_hop}, {3, device}, {4, route.cost}, {5, route.hops}});
       kernel_routes.push_back({table_, destination, route.next_hop, device});
     }
     routes_.replace(std::move(kernel_routes));

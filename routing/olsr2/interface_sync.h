@@ -14,11 +14,12 @@ constexpr std::string_view OLSR2_UPDATE_LOCK_FILE = "/var/run/qm-update-olsr2-in
 /// Tells olsrd2 the id of its routing table, and applies `olsrd2` if that is news.
 void olsr2_sync_routing_tables();
 
-/// Rebuilds the IPv6 rules; while the module is off, only `main` has one. The caller holds the lock.
+/// Rebuilds the IPv6 rules; while the module is off, only `main` has one. The caller holds the
+/// lock.
 void init_policy_routing_ipv6();
 
-/// Stages olsrd2's interfaces, for IPv6 only; then, unless another sync is at it, rebuilds the rules
-/// and applies the result.
+/// Stages olsrd2's interfaces, for IPv6 only; then, unless another sync is at it, rebuilds the
+/// rules and applies the result.
 void update_olsr2_interfaces();
 
 /// The first-boot step `35-qm-olsr2`.

@@ -48,9 +48,10 @@ Strings get_olsr2_neighbours() {
   for (const auto& link : links) {
     const auto field = [&link](LinkColumn column) { return nth_word(link, column); };
     if (field(OUTGOING_RATE).empty()) continue;
-    lines.push_back(concat({get_ipv4_of_mac(field(MAC)).value_or("?"), " ", field(MAIN_ADDRESS),
-                            " ", field(DEVICE), " ", field(OUTGOING_RATE), " ",
-                            field(INCOMING_RATE), " ", decimal(count_of(hops, field(LINK_ADDRESS)))}));
+    lines.push_back(
+        concat({get_ipv4_of_mac(field(MAC)).value_or("?"), " ", field(MAIN_ADDRESS), " ",
+                field(DEVICE), " ", field(OUTGOING_RATE), " ", field(INCOMING_RATE), " ",
+                decimal(count_of(hops, field(LINK_ADDRESS)))}));
   }
   return lines;
 }
