@@ -33,8 +33,8 @@ void run_core_hook(std::string_view package) {
   } else if (package == "openvpn") {
     Command({"/etc/init.d/openvpn", "reload"}).run();
   } else if (package == "qm-core") {
-    call_if_available("update_ntp_servers");
-    call_if_available("update_dns_servers");
+    call_operation("update_ntp_servers");
+    call_operation("update_dns_servers");
   }
 }
 
