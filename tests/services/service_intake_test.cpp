@@ -1,0 +1,219 @@
+// Announcements, the trusted list, expiry and the jobs that drive them.
+#include "services/service_intake.h"
+
+#include "tests/services/services_test.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view GATEWAY = "gw_openvpn_192_168_0_246_1600_udp";
+constexpr std::string_view INTAKE = "qm-function update_olsr_services";
+
+class IntakeTest : public ServicesTest {
+ protected:
+  IntakeTest() { stand_in("ip"); }
+
+  /// Serves the text for URLs of the scheme, and fails for all others.
+  static void serve(std::string_view scheme, std::string_view text) {
+    put(concat({"/www/", scheme}), text);
+    stand_in("wget", R"(cat "$IPKG_INSTROOT/www/${4%%:*}" 2>/dev/null)");
+  }
+};
+
+TEST(Announcement, IsSplitIntoItsFields) {
+  const char* const cases[][2] = {
+      {"dns://192.168.10.4:53|udp|dns \t\t#192.168.10.4", "dns,dns,192.168.10.4,53,udp,/,"},
+      {"http://192.168.0.15:8080|tcp|ugw upload:3  ping:108    #192.168.2.15",
+       "gw,openvpn,192.168.0.15,1600,udp,/,upload:3  ping:108"},
+      {"http://h:8080/x|tcp|gw\t# my own service", "gw,openvpn,h,1600,udp,/x,"},
+      {"http://h:8081|tcp|ugw #1", "ugw,http,h,8081,tcp,/,"},
+      {"http://h:8080|udp|gw #1", "gw,http,h,8080,udp,/,"},
+      {"http://h:8080/a/b|tcp|dns a#b|more #1", "dns,http,h,8080,tcp,/a,a#b"},
+  };
+  for (const auto& [line, fields] : cases) {
+    const auto service = parse_announcement(line);
+    EXPECT_EQ(replace_all(to_text(service), "\t", ","), fields);
+    EXPECT_TRUE(is_well_formed(service)) << line;
+  }
+}
+
+TEST(Announcement, CannotCarryADirective) {
+  for (const auto& line :
+       Strings{"dns://:53|udp|dns", "dns://h|udp|dns", "dns://h:53|udp|", "dns://h:53||dns",
+               "h:53|udp|dns", "dns:///bank.example/6.6.6.6:53|udp|dns",
+               "dns://1.2.3.4@eth0:53|udp|dns", "dns://1.2.3.999:53|udp|dns", "dns://-h:53|udp|dns",
+               "dns://h\rup x:53|udp|dns", "dns://h:53x|udp|dns", "dns://h:+53|udp|dns",
+               "dns://h:65536|udp|dns", "openvpn://h:1600|udp\rup /bin/sh|gw",
+               "openvpn://h:1600/a b|udp|gw", "openvpn://h:1600|udp|gw a\rhost evil",
+               "dns://" + std::string(250, 'h') + ":53|udp|dns"}) {
+    EXPECT_FALSE(is_well_formed(parse_announcement(line))) << line;
+  }
+}
+
+TEST_F(IntakeTest, TheOperatorAddsAServiceOrGetsAFailure) {
+  for (const char* fields : {"gw,openvpn,h,1600,udp", "gw,openvpn,h,1600,udp,/,a,b",
+                             "gw,openvpn,,1600,udp,/,a", "gw,openvpn,h 1,1600,udp,/"}) {
+    EXPECT_EQ(call(split(concat({"notify_service,manual,", fields}), ',')).status, 1) << fields;
+  }
+  EXPECT_THAT(records(), IsEmpty());
+
+  EXPECT_EQ(output_of(split_words("notify_service manual gw openvpn 192.168.0.246 1600 udp /")),
+            concat({GATEWAY, "\n"}));
+  EXPECT_EQ(values_of(GATEWAY, "source details timestamp distance"), "manual||60|");
+  EXPECT_EQ(
+      output_of({"notify_services", "manual"}, "proxy-gw  x\tfd00::1 1 udp6 /relay a:1  b:2\n"),
+      "proxy_gw_x_fd00__1_1_udp6_relay\n");
+  EXPECT_EQ(values_of("proxy_gw_x_fd00__1_1_udp6_relay", "details"), "a:1  b:2");
+}
+
+TEST_F(IntakeTest, AnnouncementsBecomeRecordsAndLeaveTheFlashAloneAfterwards) {
+  output_of({"update_olsr_services"});
+  EXPECT_THAT(applied(), IsEmpty());
+
+  put_service(GATEWAY, "source manual, offset 2, priority 7");
+  put("/tmp/olsr_routes.cache", "192.168.0.246\t192.168.1.1\t3\t4.250\teth2\n");
+  put(SERVICES_FILE,
+      "### comment\n\n"
+      "openvpn://192.168.0.246:1600|udp|gw upload:2\t\t#192.168.0.246\n"
+      "openvpn://192.168.0.246:1600|udp|gw upload:1\t\t#192.168.0.246\n"
+      "dns://bad host:53|udp|dns\t\t#192.168.6.6\n"
+      "dns://a.b:53|udp|dns\t\t#192.168.1.1\n"
+      "dns://a-b:53|udp|dns\t\t#192.168.1.1\n");
+  output_of({"update_olsr_services"});
+  EXPECT_THAT(records(), ElementsAre("dns_dns_a_b_53_udp", GATEWAY));
+  EXPECT_EQ(read_text(flash_file(GATEWAY)),
+            "host 192.168.0.246\noffset 2\npath /\nport 1600\npriority 7\nprotocol udp\n"
+            "scheme openvpn\nservice gw\nsource olsr\n");
+  EXPECT_EQ(read_text(memory_file(GATEWAY)),
+            "details upload:2\ndistance 4.250\nhop_count 3\ntimestamp 60\n");
+  EXPECT_THAT(log(), ElementsAre(HasSubstr("bad host")));
+  EXPECT_THAT(applied(), ElementsAre("qm-core"));
+  EXPECT_EQ(split_lines(output_of({"get_olsr_services", "dns"})).size(), 2U);
+
+  put("/tmp/olsr_routes.cache", "");
+  set_uptime(Minutes(75));
+  set_modified("/etc/qm-services.d", WallTime());
+  output_of({"update_olsr_services"});
+  EXPECT_EQ(values_of(GATEWAY, "timestamp distance"), "75|4.250");
+  EXPECT_EQ(file_status("/etc/qm-services.d")->modified, WallTime());
+}
+
+TEST_F(IntakeTest, AnnouncedServicesExpire) {
+  put_service("old", "source olsr, file_dependency /tmp/old.conf", "timestamp 14");
+  put_service("recent", "source olsr", "timestamp 15");
+  put_service("before_reboot", "source olsr");
+  put_service("manual", "source manual");
+  put_service("trusted", "source trusted, service mesh");
+  put("/tmp/old.conf", "");
+  set_uptime(Minutes(30));
+  EXPECT_TRUE(run({"/etc/cron.hourly/olsr_remove_old_services"}).ok());
+  EXPECT_EQ(records().size(), 5U);
+
+  set_uptime(Minutes(45));
+  output_of({"remove_old_olsr_services"});
+  EXPECT_THAT(records(), ElementsAre("manual", "recent", "trusted"));
+  EXPECT_FALSE(file_exists("/tmp/old.conf"));
+  EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-core"));
+}
+
+TEST_F(IntakeTest, TheTrustedListsAreJoinedAndTakenIn) {
+  install_module();
+  stand_in("pick_port", "echo 5100");
+  put_service(GATEWAY, "priority 3");
+  serve("http", "proxy-gw\topenvpn\trelay.example\t1600\tudp\t20");
+  serve("https",
+        "# comment\n\n"
+        " mesh\t\topenvpn\tfd00::1\t1602\tudp\t10\ta:1\t\tb:2 \r\n"
+        "mesh\topenvpn\tshort.example\t1602\n"
+        "gw\topenvpn\t192.168.0.246\t1600\tudp\n");
+  const auto outcome = call({"update_trusted_services_list"});
+  EXPECT_EQ(outcome.output + outcome.errors, "");
+  EXPECT_EQ(records().size(), 3U);
+  EXPECT_EQ(values_of("mesh_openvpn_fd00__1_1602_udp", "source priority path details"),
+            "trusted|10|/|a:1\tb:2");
+  EXPECT_EQ(values_of(GATEWAY, "source priority"), "trusted|");
+  EXPECT_THAT(calls(),
+              ElementsAre(EndsWith("http://module.example/list"), EndsWith("/user-services.csv"),
+                          "pick_port proxy_gw_openvpn_relay_example_1600_udp"));
+  EXPECT_THAT(log(), ElementsAre(HasSubstr("short.example")));
+  EXPECT_THAT(applied(), ElementsAre("qm-core"));
+}
+
+TEST_F(IntakeTest, OnlyAFetchedListExpiresMeshGateways) {
+  install_module();
+  put_service("old", "service mesh, source trusted", "timestamp 9");
+  put_service("recent", "service mesh, source trusted", "timestamp 10");
+  put_service("gateway", "service gw, source trusted", "timestamp 1");
+  put_service("manual", "service mesh, source manual", "timestamp 1");
+  set_uptime(Minutes(3010));
+  serve("ftp", "");
+  output_of({"update_trusted_services_list"});
+  EXPECT_THAT(log(), ElementsAre(EndsWith("list of services from http://module.example/list"),
+                                 EndsWith("No trusted services discovered: skipping update.")));
+  EXPECT_EQ(records().size(), 4U);
+  EXPECT_THAT(applied(), IsEmpty());
+
+  serve("https", "# nothing today\n");
+  output_of({"update_trusted_services_list"});
+  EXPECT_THAT(records(), ElementsAre("gateway", "manual", "recent"));
+  EXPECT_THAT(applied(), ElementsAre("qm-core"));
+}
+
+TEST_F(IntakeTest, TheFiveMinuteJobKeepsItsTimes) {
+  serve("https", "# nothing today\n");
+  put_service("older", "source trusted", "timestamp 9");
+  put_service("newest", "source trusted", "timestamp 100");
+  put_service("announced", "source olsr", "timestamp 400");
+  const struct {
+    int minute;
+    int uptime;
+    bool intake;
+    bool fetch;
+  } cases[] = {
+      {5, 459, false, false}, {14, 460, false, true}, {15, 99, true, true}, {49, 100, true, false}};
+  for (const auto& test : cases) {
+    remove_tree("/var/run/qm-scheduling.d");
+    clear_records();
+    shift_clock(Seconds(0));
+    shift_clock(Minutes(test.minute) - epoch_seconds() % Minutes(60));
+    set_uptime(Minutes(test.uptime));
+    EXPECT_TRUE(run({"/etc/cron.5mins/qm_update_services"}).ok());
+    EXPECT_EQ(has_item(pending_tasks(), INTAKE), test.intake) << test.minute;
+    EXPECT_EQ(!calls().empty(), test.fetch) << test.uptime;
+  }
+  remove_tree("/tmp/qm-services-volatile.d");
+  EXPECT_TRUE(answer_of({"is_trusted_service_list_outdated"}));
+}
+
+TEST_F(IntakeTest, TheBootJobRepeatsItselfForSevenMinutes) {
+  set_uptime(Minutes(7));
+  run({"/usr/lib/quelmar/boot/update_services"});
+  EXPECT_THAT(pending_tasks(), ElementsAre(INTAKE));
+  set_uptime(Seconds(419));
+  run({"/usr/lib/quelmar/boot/update_services"});
+  EXPECT_THAT(pending_tasks(), ElementsAre(EndsWith("/boot/update_services"), INTAKE));
+}
+
+TEST_F(IntakeTest, PiledUpAnnouncementsRestartTheDaemon) {
+  stand_in("/etc/init.d/olsrd", "exit 1");
+  std::string text =
+      "openvpn://b:1600|udp|gw\t#b\ndns://a:53|udp|dns\t#a\ndns://a:53|udp|dns\t#b\n";
+  for (int i = 0; i < 41; ++i) text += format("openvpn://a:1600|udp|gw upload:%d\t#a\n", i);
+  put(SERVICES_FILE, text);
+  EXPECT_TRUE(run({"/etc/cron.daily/olsrd_nameservice_garbage_removal"}).ok());
+  EXPECT_THAT(calls(), IsEmpty());
+
+  put(SERVICES_FILE, text + "openvpn://b:1600|udp|gw\t#c\n");
+  EXPECT_TRUE(run({"/etc/cron.daily/olsrd_nameservice_garbage_removal"}).ok());
+  EXPECT_THAT(calls(), ElementsAre("/etc/init.d/olsrd restart"));
+  EXPECT_THAT(sleeps(), ElementsAre("20"));
+}
+
+TEST_F(IntakeTest, TheChangeScriptRunsTheModulesParts) {
+  stand_in("/etc/olsrd/nameservice.d/part");
+  EXPECT_TRUE(run({"/usr/sbin/qm_nameservice_trigger", "ignored"}).ok());
+  EXPECT_THAT(calls(), ElementsAre("/etc/olsrd/nameservice.d/part"));
+}
+
+}  // namespace
+}  // namespace qm
