@@ -7,6 +7,7 @@
 #include "network/dns.h"
 #include "network/first_boot.h"
 #include "network/interfaces.h"
+#include "network/node_directory.h"
 #include "network/node_id.h"
 #include "network/reachability.h"
 #include "network/wireless_repairs.h"
@@ -56,6 +57,7 @@ void register_zones(Registry& registry) {
 void register_reachability(Registry& registry) {
   registry.add_constant("DNS_SERVICE_REFERENCE", site::DNS_SERVICE_REFERENCE);
   registry.add_constant("DNS_TIMEOUT", DNS_TIMEOUT.count());
+  registry.add_constant("QUELMAR_API_URL", node_directory_url());
   registry.add("is_ipv4", is_ipv4);
   registry.add("is_ipv6", is_ipv6);
   registry.add("query_dns", query_dns);

@@ -25,6 +25,14 @@ std::string host_path(std::string_view node_path) {
   return concat({starts_with(node_path, "/") ? installation_root() : "", node_path});
 }
 
+void complete_search_path() {
+  auto directories = split_words(environment_value("PATH"), ":");
+  for (const char* directory : {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
+    directories.push_back(host_path(directory));
+  }
+  ::setenv("PATH", join(directories, ":").c_str(), 1);
+}
+
 const std::string& program_path() { return stored_program_path(); }
 
 void set_program_path(std::string_view host_path) {

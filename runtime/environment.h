@@ -15,6 +15,9 @@ std::string_view environment_value(const char* name);
 /// A relative path stays as it is.
 std::string host_path(std::string_view node_path);
 
+/// Appends the system's program directories to `PATH`, for a program that a daemon starts.
+void complete_search_path();
+
 /// The node path by which this program was started: for an entry point, the entry's own.
 const std::string& program_path();
 void set_program_path(std::string_view host_path);

@@ -157,12 +157,19 @@ bool run_command(const Strings& command) {
   return true;
 }
 
-void run_delayed_in_background(Seconds delay, const Strings& command) {
-  if (command.empty()) fail("No command given");
+void call_later_in_background(Seconds delay, const std::function<void()>& work) {
   Command::forked([&] {
     sleep_for(delay);
-    return exit_status_of([&] { return run_command(command); });
+    return exit_status_of([&] {
+      work();
+      return true;
+    });
   }).detach();
+}
+
+void run_delayed_in_background(Seconds delay, const Strings& command) {
+  if (command.empty()) fail("No command given");
+  call_later_in_background(delay, [&] { run_command(command); });
 }
 
 std::optional<std::string> find_constant(std::string_view name) {

@@ -2,6 +2,7 @@
 // name. Calls into an optional package, and the rare call upwards, go through here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,10 @@ bool run_program(std::string_view name, const Strings& arguments);
 /// Runs an operation or else a program of the platform, given with its arguments.
 bool run_command(const Strings& command);
 
-/// `run_command` after the delay, in a detached copy of this program, without any output.
+/// Does the work after the delay, in a detached copy of this program, without any output.
+void call_later_in_background(Seconds delay, const std::function<void()>& work);
+
+/// The same for `run_command`.
 void run_delayed_in_background(Seconds delay, const Strings& command);
 
 /// A constant's value; for a shared list, with the items of all modules.

@@ -1,33 +1,26 @@
 #include "routing/olsr2/name_map.h"
 
-#include "network/json.h"
+#include "network/node_directory.h"
 #include "network/reachability.h"
 #include "routing/olsr2/interface_sync.h"
 #include "runtime/descriptor.h"
 #include "runtime/files.h"
 #include "runtime/process.h"
 #include "runtime/timestamps.h"
-#include "site.h"
 
 namespace qm {
 namespace {
 
 constexpr Minutes MAP_LIFETIME{360};
-constexpr std::string_view MESH_ADDRESS_START = "192.168.";
 
-std::string access_point_name(std::string_view main_ip) {
-  if (!starts_with(main_ip, MESH_ADDRESS_START)) return std::string(main_ip);
-  return "AP" + replace_all(main_ip.substr(MESH_ADDRESS_START.size()), ".", "-");
-}
-
-std::string to_name_map(std::string_view directory) {
+std::string to_name_map(const Json& directory) {
   std::string map;
-  for (const auto& access_point : Json::parse(directory).items()) {
+  for (const auto& access_point : directory.items()) {
     const auto ipv4 = access_point["main_ip"].text();
     const auto ipv6 = access_point["main_ipv6"].text();
     // Anything but two plain words could forge further lines.
     if (is_alphanumeric(ipv4, ".-") && is_alphanumeric(ipv6, ":") && contains(ipv6, ":")) {
-      map += concat({access_point_name(ipv4), " ", ipv6, "\n"});
+      map += concat({get_name_for_main_ip(ipv4), " ", ipv6, "\n"});
     }
   }
   return map;
@@ -78,8 +71,7 @@ bool answers_ping(std::string_view address) {
 
 void update_ipv6_name_map_if_outdated() {
   if (!is_file_timestamp_older_minutes(IPV6_NAME_MAP, MAP_LIFETIME)) return;
-  const auto url = concat({site::API_SERVER_URL, "/api/v1/accesspoint/"});
-  const auto map = to_name_map(query({"wget", "-q", "-O", "-", url}));
+  const auto map = to_name_map(ask_node_directory("/accesspoint/"));
   if (!map.empty()) replace_file(IPV6_NAME_MAP, map);
 }
 
