@@ -33,7 +33,7 @@ start_gateway() {
   add_host internet
   connect eth0 mesh "192.168.0.$1/16"
   connect eth1 internet "$public_address/24"
-  in_topology "link eth2 192.168.0.$1 $2 $2" \
+  in_topology "link wlan0 192.168.0.$1 $2 $2" \
     "service 192.168.0.$1 openvpn://192.168.0.$1:1600|udp|gw public_host:$public_address"
   run sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward'
   run iptables-legacy -A FORWARD -i eth0 -j REJECT

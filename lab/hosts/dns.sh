@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The mesh's name server. It is one of the node's fallback servers, so it needs no announcement.
 connect eth0 mesh "$DNS_ADDRESS/16"
-in_topology "link eth2 $DNS_ADDRESS"
+in_topology "link wlan0 $DNS_ADDRESS"
 {
   for name in $(network_server_names) $(public_server_names) $(site_value DNS_SERVICE_REFERENCE); do
     echo "$SERVERS_ADDRESS $name"
