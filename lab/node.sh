@@ -2,8 +2,8 @@
 # Powers the node on and off. Its PID namespace lies inside the lab's, so that it sees no process of
 # the other hosts.
 
-# The segments of eth0, eth1 and so on.
-NODE_SEGMENTS=(lan wan mesh)
+# Each of the node's devices with its segment.
+NODE_PORTS=(eth0:lan eth1:wan eth2:mesh wlan0:mesh)
 BOOT_LIMIT_SECONDS=300
 SHUTDOWN_LIMIT_SECONDS=30
 # The node must not set the machine's clock or load modules into its kernel.
@@ -63,8 +63,8 @@ become_node() {
 start_node() {
   local index uptime
   add_network_namespace node
-  for index in "${!NODE_SEGMENTS[@]}"; do
-    plug node "eth$index" "${NODE_SEGMENTS[index]}" "02:00:00:00:01:0$index"
+  for index in "${!NODE_PORTS[@]}"; do
+    plug node "${NODE_PORTS[index]%:*}" "${NODE_PORTS[index]#*:}" "02:00:00:00:01:0$index"
   done
   read -r uptime _ </proc/uptime
   (
@@ -85,8 +85,8 @@ stop_node() {
   flock -w "$SHUTDOWN_LIMIT_SECONDS" "$LAB_DIR/node.lock" true || kill -KILL "$(node_pid)"
   flock "$LAB_DIR/node.lock" rm -f "$LAB_DIR/node.pid"
   # The kernel removes a namespace's devices only some time after its end.
-  for index in "${!NODE_SEGMENTS[@]}"; do
-    ip link delete "$(port_name node "eth$index")" 2>/dev/null || true
+  for index in "${!NODE_PORTS[@]}"; do
+    ip link delete "$(port_name node "${NODE_PORTS[index]%:*}")" 2>/dev/null || true
   done
   [ ! -e /run/netns/node ] || ip netns delete node
 }

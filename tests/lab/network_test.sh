@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A node's networks on the real kernel: the first boot, a new id, masquerading and port forwarding.
+# shellcheck disable=SC2016
+. "$(dirname "$0")/harness.sh"
+
+CLIENT=172.16.0.2
+MESH_HOST=$DNS_ADDRESS
+
+addresses_of() { on_node ip -4 -brief address show dev "$1" | awk '{ $1 = $2 = ""; $0 = $0; $1 = $1 } 1'; }
+pings() { on "$1" "$DEPS_DIR/host/bin/busybox" ping -q -c 1 -W 1 "$2" >/dev/null; }
+sync_is_queued() { node_sh 'grep -qs update_mesh_interfaces /var/run/qm-scheduling.d/*'; }
+
+# The mesh's name server logs the sender of each query.
+queries_from() { grep -q "query\[A\] $1 from $2\$" "$LAB_DIR/hosts/dns/log"; }
+ask_from_client() { on client "$DEPS_DIR/host/bin/busybox" nslookup "$1" "$MESH_HOST" >/dev/null || true; }
+
+put /etc/qm-firewall.d/probe 755 <<<$'#!/bin/sh\necho ran >>/tmp/firewall-parts'
+boot client dns
+
+# The first boot moves the local network and gives the radio the preset's main address.
+expect_eq "$(addresses_of br-lan)" 172.16.0.1/24
+expect_eq "$(addresses_of wlan0)" 192.168.39.127/16
+expect_eq "$(node_sh 'for query in "get_device_of_interface lan" "get_subdevices_of_interface lan" \
+  "get_zone_of_device wlan0" "get_target_route_interface 192.168.0.1" \
+  "get_current_addresses_of_network lan" "get_traceroute 192.168.0.248"; do qm-function $query; done')" \
+  $'br-lan\neth0\nqm_mesh\nwlan0\n172.16.0.1/24\n192.168.0.248'
+expect on_node qm-function is_interface_up lan
+expect_not on_node qm-function is_interface_up qm_eth_0
+expect_match "$(on_node qm-function get_ping_time "$MESH_HOST" 1)" '^[0-9]+$'
+expect on_node test -s /tmp/firewall-parts
+expect sync_is_queued
+
+# The operator binds a cable port and sets the id.
+node_sh 'uci set network.qm_eth_1.ifname=eth1; uci delete network.wan; uci commit network
+  reload_config; qm-function set_quelmar_id 7'
+expect_eq "$(addresses_of wlan0) $(addresses_of eth1)" "192.168.1.7/16 192.168.11.7/16"
+expect_eq "$(on_node hostname)" AP-1-7
+expect_match "$(on_node cat /var/etc/olsrd.conf)" '^MainIp 192.168.1.7$'
+node_sh 'uci set network.qm_eth_1.ifname=none; qm-function apply_changes network'
+expect_eq "$(addresses_of eth1)" ""
+
+# The client reaches the mesh under the node's address, and the mesh does not reach the client.
+eventually pings client "$MESH_HOST"
+ask_from_client masqueraded.test
+eventually queries_from masqueraded.test 192.168.1.7
+on dns ip route add "$CLIENT" via 192.168.1.7
+expect pings dns 192.168.1.7
+expect_not pings dns "$CLIENT"
+
+# Except through a port forwarding, which a faulty one beside it does not spoil.
+on client "$DEPS_DIR/host/bin/busybox" httpd -p 80 -h "$OVERLAY/etc/qm-firewall.d"
+node_sh 'for address in 300.1.1.1 172.16.0.2; do
+    qm-function create_uci_section_if_missing firewall redirect src=qm_mesh dest=lan proto=tcp \
+      src_dport=8080 dest_ip=$address dest_port=80 target=DNAT
+  done
+  uci commit firewall; reload_config 2>/dev/null'
+expect_match "$(on dns curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
+
+# A network follows a device that comes and goes later, as a tunnel's does.
+node_sh 'uci set network.late=interface; uci set network.late.proto=none
+  uci set network.late.ifname=tun-late; uci commit network; reload_config
+  rm -f /var/run/qm-scheduling.d/*; ip tuntap add tun-late mode tun'
+eventually sync_is_queued
+on_node ip link delete tun-late
+eventually node_sh 'ubus call network.interface.late status | grep -q "\"up\": false"'
