@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "lifecycle/control_file.h"
 #include "lifecycle/web_server.h"
+#include "runtime/control_file.h"
 #include "runtime/download.h"
 #include "runtime/environment.h"
 #include "runtime/files.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "lifecycle/control_file.h"
 #include "network/json.h"
 #include "runtime/clock.h"
+#include "runtime/control_file.h"
 #include "runtime/download.h"
 #include "runtime/files.h"
 #include "runtime/log.h"

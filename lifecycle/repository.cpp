@@ -1,8 +1,8 @@
 #include "lifecycle/repository.h"
 
-#include "lifecycle/control_file.h"
 #include "lifecycle/firmware.h"
 #include "runtime/config_store.h"
+#include "runtime/control_file.h"
 #include "runtime/environment.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
@@ -11,6 +11,7 @@
 #include "runtime/pattern.h"
 #include "runtime/process.h"
 #include "runtime/signals.h"
+#include "runtime/system_state.h"
 #include "site.h"
 
 namespace qm {
@@ -40,11 +41,6 @@ std::string get_architecture() {
   auto architecture = control_field(query({"opkg", "status", "base-files"}), "Architecture");
   if (architecture.empty()) fail("The package manager does not tell the architecture");
   return architecture;
-}
-
-std::string get_platform_target() {
-  const auto release = read_text("/etc/openwrt_release");
-  return std::string(trim(before(after(release, "DISTRIB_TARGET="), "\n"), "'\""));
 }
 
 /// The package manager reads the feed files in its own directory besides any configuration that it
@@ -110,7 +106,8 @@ std::string generate_quelmar_opkg_config() {
   for (const char* feed : {"base", "packages", "routing", "luci", "quelmar"}) {
     text += concat({"src/gz qm_", feed, " ", base, "/packages/", architecture, "/", feed, "\n"});
   }
-  return concat({text, "src/gz qm_core ", base, "/targets/", get_platform_target(), "/packages\n"});
+  return concat({text, "src/gz qm_core ", base, "/targets/", get_release_value("DISTRIB_TARGET"),
+                 "/packages\n"});
 }
 
 void clear_cache_quelmar_opkg() { remove_file(QM_OPKG_CONF_PATH); }

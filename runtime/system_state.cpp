@@ -1,11 +1,26 @@
 #include "runtime/system_state.h"
 
+#include <sys/utsname.h>
+
 #include "runtime/environment.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
 #include "runtime/process.h"
 
 namespace qm {
+
+std::string get_kernel_version() {
+  utsname kernel{};
+  ::uname(&kernel);
+  return concat({kernel.sysname, " ", kernel.release});
+}
+
+std::string get_release_value(std::string_view name) {
+  for (const auto& line : read_lines("/etc/openwrt_release")) {
+    if (before(line, "=") == name) return std::string(trim(after(line, "="), "'\""));
+  }
+  return {};
+}
 
 std::optional<std::int64_t> get_memory_kilobytes(std::string_view name) {
   for (const auto& line : read_lines("/proc/meminfo")) {
@@ -28,6 +43,14 @@ Strings running_program_paths() {
     if (!command_line.empty()) paths.push_back(command_line.substr(0, command_line.find('\0')));
   }
   return paths;
+}
+
+bool is_process_running(std::string_view name) {
+  for (const auto& id : list_directory("/proc")) {
+    if (!consists_of(id, DIGITS)) continue;
+    if (trim(read_text(concat({"/proc/", id, "/comm"}))) == name) return true;
+  }
+  return false;
 }
 
 bool check_pid_file(std::string_view pid_file, std::string_view process_name) {
