@@ -90,9 +90,7 @@ inline constexpr bool is_duration<std::chrono::duration<Count, Unit>> = true;
 
 template <typename T>
 T read(Call& call) {
-  if constexpr (is_text<T>) {
-    return T(call.read_text());
-  } else if constexpr (is_optional<T>) {
+  if constexpr (is_optional<T>) {
     if (call.skip_absent(is_text<typename T::value_type>)) return std::nullopt;
     return read<typename T::value_type>(call);
   } else if constexpr (is_vector<T>) {
