@@ -2,6 +2,7 @@
 
 #include "runtime/config_package.h"
 #include "runtime/descriptor.h"
+#include "runtime/error_context.h"
 #include "runtime/failure.h"
 #include "runtime/library.h"
 #include "runtime/log.h"
@@ -52,6 +53,8 @@ std::optional<std::string> get_service_as_csv(const ServiceRecord& service, cons
     print(line);
     throw;
   }
+  // A page load that is cut short fails in printing this line, which no field's operation caused.
+  arm_error_context("get_service_as_csv", {service.name()});
   return line;
 }
 
