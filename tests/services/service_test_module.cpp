@@ -18,5 +18,4 @@ void qm_register_module(qm::Registry& registry) {
       qm::verbatim);
   registry.extend_list("PERSISTENT_SERVICE_ATTRIBUTES", "local_relay_port");
   registry.extend_list("SERVICES_LIST_URLS", "http://module.example/list");
-  registry.add_constant("TOS_NON_TUNNEL", 8);
 }

@@ -1,0 +1,54 @@
+# shellcheck shell=bash
+# Announcements reach the DNS forwarder and the NTP client, driven by the node's own jobs.
+. "$(dirname "$0")/harness.sh"
+
+ANNOUNCED=dns_dns_192_168_0_248_5353_udp
+TRUSTED=mesh_openvpn_198_51_100_2_1602_udp
+
+# resolves NAME ADDRESS: on the node.
+resolves() { grep -qx "Address: $2" <<<"$(on_node nslookup -type=a "$1")"; }
+has_service() { on_node qm-function is_existing_service "$1"; }
+
+# The boot job queues an intake, whatever the time of day.
+after_intake() { on_node /usr/lib/quelmar/boot/update_services && lab tick && "$@"; }
+
+boot servers client
+
+# Before any announcement a fallback server answers, which is enough to fetch the trusted list.
+eventually resolves dns.mesh.test "$DNS_ADDRESS"
+expect_not resolves only.example.org 192.0.2.7
+lab tick 5mins
+expect has_service "$TRUSTED"
+forwarder=$(on_node pidof dnsmasq)
+
+# No fallback server listens on this port, so only the announcement can lead there.
+on dns dnsmasq --conf-file=/dev/null --pid-file= --no-hosts --no-resolv --port=5353 \
+  --host-record=only.example.org,192.0.2.7
+put /etc/topology/announcements <<END
+service $DNS_ADDRESS dns://$DNS_ADDRESS:5353|udp|dns
+service $DNS_ADDRESS dns:///example.org/192.0.2.66:53|udp|dns
+service $DNS_ADDRESS ntp://$DNS_ADDRESS:123|udp|ntp
+END
+eventually after_intake resolves only.example.org 192.0.2.7
+expect_eq "$(on_node cat /var/run/dnsmasq.servers)" \
+  "server=$DNS_ADDRESS#5353"$'\n'"server=/mesh.test/$DNS_ADDRESS#5353"
+expect_eq "$(on_node pidof dnsmasq)" "$forwarder"
+expect_eq "$(on_node cat /var/run/sysntpd.servers)" "$DNS_ADDRESS"
+expect log_has 'Skipping a malformed service description: dns:///example.org'
+expect_match "$(on client "$DEPS_DIR/host/bin/busybox" nslookup -type=a only.example.org 172.16.0.1)" \
+  '^Address: 192.0.2.7'
+
+# The gateway client's mark shows the way past its tunnel.
+on_node ip route add "$DNS_ADDRESS" tos 8 dev eth1 table local
+expect on_node qm-function is_service_routed_via_wan "$ANNOUNCED"
+expect_not on_node qm-function is_service_routed_via_wan "$ANNOUNCED" 0
+
+# Once the announcements stop, the records expire and the fallback servers return.
+on_node rm /etc/topology/announcements
+eventually on_node sh -c '! grep -q 5353 /var/run/services_olsr'
+lab advance 1920
+lab tick hourly
+expect_not has_service "$ANNOUNCED"
+expect has_service "$TRUSTED"
+eventually resolves dns.mesh.test "$DNS_ADDRESS"
+expect_no_match "$(on_node logread)" 'trapped.*(services|_servers|qm-core)'
