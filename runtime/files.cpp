@@ -43,6 +43,35 @@ bool set_modified(const Descriptor& file, FileTime time) {
   return ::futimens(file.get(), stamps) == 0;
 }
 
+void wait_for_lock(const Descriptor& file, std::string_view path) {
+  while (::flock(file.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) fail_with_errno("lock", path);
+  }
+}
+
+bool still_lies_at(const Descriptor& file, std::string_view path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(file.get(), &opened) == 0 && ::lstat(host_path(path).c_str(), &named) == 0 &&
+         opened.st_ino == named.st_ino;
+}
+
+/// A new, locked file that nobody else writes to; unset on an error. Waits for the writer of an
+/// earlier draft, and removes what a dead one has left.
+Descriptor claim_draft(std::string_view path) {
+  for (;;) {
+    auto file = open_file(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool is_ours = static_cast<bool>(file);
+    if (!is_ours && errno != EEXIST) return file;
+    if (!is_ours) file = open_file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (file) wait_for_lock(file, path);
+    const bool is_gone = file ? !still_lies_at(file, path) : errno == ENOENT;
+    if (is_gone) continue;
+    if (is_ours) return file;
+    remove_file(path);
+  }
+}
+
 /// The directories whose lock this process holds, innermost last.
 Strings& locked_directories() {
   static Strings directories;
@@ -136,15 +165,15 @@ void append_to_file(std::string_view path, std::string_view content) {
 
 void replace_file(std::string_view path, std::string_view content,
                   std::optional<mode_t> permissions, std::optional<FileTime> modified) {
-  const DirectoryLock lock(directory_name(path));
+  make_directories(directory_name(path));
   if (!permissions) {
     const auto status = file_status(path);
     permissions = status ? status->permissions : 0644;
   }
   const auto draft = concat({directory_name(path), "/.", base_name(path), ".new"});
-  remove_file(draft);
-  const auto file = open_file(draft, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (!file || !write_all(file.get(), content) || ::fchmod(file.get(), *permissions) != 0 ||
+  const auto file = claim_draft(draft);
+  if (!file) fail_with_errno("write", path);
+  if (!write_all(file.get(), content) || ::fchmod(file.get(), *permissions) != 0 ||
       (modified && !set_modified(file, *modified)) || ::fsync(file.get()) != 0 ||
       ::rename(host_path(draft).c_str(), host_path(path).c_str()) != 0) {
     const int reason = errno;
@@ -247,9 +276,7 @@ DirectoryLock::DirectoryLock(std::string_view directory) {
   make_directories(directory);
   descriptor_ = open_file(directory, O_RDONLY | O_DIRECTORY);
   if (!descriptor_) fail_with_errno("open", directory);
-  while (::flock(descriptor_.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) fail_with_errno("lock", directory);
-  }
+  wait_for_lock(descriptor_, directory);
   locked_directories().emplace_back(directory);
 }
 

@@ -63,7 +63,8 @@ void append_to_file(std::string_view path, std::string_view content);
 
 /// Writes beside the file and renames, so that a reader, a kill or a power cut meets the old or
 /// the new content. Without `permissions` the file keeps its own. A leftover of a killed writer has
-/// a name that begins with "." and is reused by the next one.
+/// a name that begins with "." and is removed by the next one. Creates the directory when it is
+/// missing.
 void replace_file(std::string_view path, std::string_view content,
                   std::optional<mode_t> permissions = {}, std::optional<FileTime> modified = {});
 
@@ -114,7 +115,7 @@ class TemporaryPath {
 
 /// Keeps all other holders of this directory's lock waiting while the object lives. The kernel
 /// releases it when the process dies, and it leaves no file. A process may hold it several times.
-/// Creates the directory when it is missing.
+/// A program that it waits for must not ask for it. Creates the directory when it is missing.
 class DirectoryLock {
  public:
   explicit DirectoryLock(std::string_view directory);

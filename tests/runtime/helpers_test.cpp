@@ -84,6 +84,27 @@ TEST_F(HelpersTest, UpdatesAFileOnlyWhenItChanges) {
               HasSubstr("ERROR [trapped]"));
 }
 
+TEST_F(HelpersTest, ReplacersOfAFileTakeTurnsAndFollowNoPlantedDraft) {
+  put("/etc/victim", "untouched");
+  create_link("/etc/config/.file.new", "/etc/victim");
+  const auto replace = [](int number) {
+    const std::string content(50000 + number, static_cast<char>('A' + number));
+    replace_file("/etc/config/file", content);
+    const auto seen = read_text("/etc/config/file");
+    return !seen.empty() && seen == std::string(50000 + seen[0] - 'A', seen[0]);
+  };
+  EXPECT_TRUE(replace(0));
+  EXPECT_EQ(race(32, replace), 32);
+  EXPECT_THAT(list_directory("/etc/config"), ElementsAre("file"));
+  EXPECT_EQ(read_text("/etc/victim"), "untouched");
+}
+
+TEST_F(HelpersTest, TheHolderOfADirectoryCanHaveAnotherProgramReplaceAFileInIt) {
+  put("/etc/banner", "header\n");
+  const DirectoryLock lock("/etc");
+  EXPECT_TRUE(Command({"qm-function", "clean_restart_log"}).time_limit(Seconds(60)).run().ok());
+}
+
 TEST_F(HelpersTest, EditsALineInAFile) {
   const struct {
     const char* before;
