@@ -23,6 +23,9 @@ using std::chrono::duration_cast;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
+/// Status 1 of `update_file_if_changed` says that the file has the wanted content.
+constexpr int NOT_WRITTEN_STATUS = 2;
+
 /// The file's type bits, without following a link; 0 when it is missing.
 mode_t own_type(std::string_view path) {
   struct stat status {};
@@ -186,8 +189,12 @@ void replace_file(std::string_view path, std::string_view content,
 bool update_file_if_changed(std::string_view path, std::string_view content) {
   const auto wanted = concat({trim_end(content, "\n"), "\n"});
   if (read_file(path) == wanted) return false;
-  make_directories(directory_name(path));
-  write_file(path, wanted);
+  try {
+    make_directories(directory_name(path));
+    write_file(path, wanted);
+  } catch (const Failure& failure) {
+    throw Failure(failure.what(), NOT_WRITTEN_STATUS);
+  }
   return true;
 }
 

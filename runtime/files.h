@@ -69,7 +69,7 @@ void replace_file(std::string_view path, std::string_view content,
                   std::optional<mode_t> permissions = {}, std::optional<FileTime> modified = {});
 
 /// Writes the text, ending in exactly one line end, in place unless the file holds just that.
-/// Creates the directory when it is missing. Tells whether it wrote.
+/// Creates the directory when it is missing. Tells whether it wrote; a failure has status 2.
 bool update_file_if_changed(std::string_view path, std::string_view content);
 
 /// Puts `new_line` in the place of the first line that matches the basic regular expression, or at

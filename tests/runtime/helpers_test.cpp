@@ -80,8 +80,9 @@ TEST_F(HelpersTest, UpdatesAFileOnlyWhenItChanges) {
   EXPECT_TRUE(answer_of({"update_file_if_changed", "/etc/new/file"}, "text"));
   EXPECT_FALSE(answer_of({"update_file_if_changed", "/etc/new/file"}, "text\n\n"));
   EXPECT_EQ(read_text("/etc/new/file"), "text\n");
-  EXPECT_THAT(call({"update_file_if_changed", "/etc/new/file/below"}).errors,
-              HasSubstr("ERROR [trapped]"));
+  const auto failed = call({"update_file_if_changed", "/etc/new/file/below"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_THAT(failed.errors, HasSubstr("ERROR [trapped]"));
 }
 
 TEST_F(HelpersTest, ReplacersOfAFileTakeTurnsAndFollowNoPlantedDraft) {
