@@ -1,5 +1,7 @@
 #include "runtime/dispatcher.h"
 
+#include <csignal>
+
 #include "runtime/descriptor.h"
 #include "runtime/environment.h"
 #include "runtime/error_context.h"
@@ -11,6 +13,8 @@ namespace qm {
 namespace {
 
 void start_program(const char* path, const Strings& arguments) {
+  // A daemon that ignores its children passes that on, and we could never learn a status.
+  std::signal(SIGCHLD, SIG_DFL);
   set_program_path(path);
   arm_error_context("__main__", arguments);
   load_library(register_runtime);

@@ -60,6 +60,12 @@ TEST_F(LibraryTest, AnEntryPointFailsUnderItsOwnName) {
   EXPECT_THAT(log(), ElementsAre("mine: ERROR [trapped]: '__main__ '"));
 }
 
+TEST_F(LibraryTest, WorksForADaemonThatIgnoresItsChildren) {
+  use_host_programs({"env"});
+  EXPECT_EQ(run({"env", "--ignore-signal=CHLD", "qm-function", "uci_get", "a.b.c", "none"}).output,
+            "none\n");
+}
+
 TEST_F(LibraryTest, ModuleFilesComeAndGo) {
   EXPECT_FALSE(answer_of({"is_function_available", "sample_greeting"}));
   install_sample();
