@@ -158,6 +158,7 @@ bool run_command(const Strings& command) {
 }
 
 void call_later_in_background(Seconds delay, const std::function<void()>& work) {
+  if (delay < Seconds(0)) fail("The delay must not be negative");
   Command::forked([&] {
     sleep_for(delay);
     return exit_status_of([&] {

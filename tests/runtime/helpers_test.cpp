@@ -141,10 +141,12 @@ TEST_F(HelpersTest, ChecksProcessesAndMemory) {
 
 TEST_F(HelpersTest, ADelayedCallRunsDetachedAndUninterpreted) {
   stand_in("late", "echo noise");
-  EXPECT_EQ(call({"run_delayed_in_background", "soon", "late"}).status, 1);
+  for (const char* delay : {"soon", "-1"}) {
+    EXPECT_EQ(call({"run_delayed_in_background", delay, "late"}).status, 1) << delay;
+  }
   EXPECT_EQ(output_of({"run_delayed_in_background", "600", "late", "a; b"}), "");
   output_of({"run_delayed_in_background", "1", "msg_info", "an operation"});
-  for (int tries = 0; tries < 3000 && (calls().empty() || log().size() < 2); ++tries) {
+  for (int tries = 0; tries < 3000 && (calls().empty() || log().size() < 3); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_THAT(calls(), ElementsAre("late a; b"));
