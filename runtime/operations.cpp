@@ -6,6 +6,7 @@
 #include "runtime/change_hooks.h"
 #include "runtime/clock.h"
 #include "runtime/config_store.h"
+#include "runtime/crontab.h"
 #include "runtime/custom_log.h"
 #include "runtime/dict_file.h"
 #include "runtime/download.h"
@@ -97,6 +98,7 @@ void register_task_queue(Registry& registry) {
   registry.add("run_with_cron_lock", run_with_cron_lock);
   registry.add("_get_parts_dir_files", get_parts_dir_files);
   registry.add("run_parts", run_parts);
+  registry.add("add_crontab_entries", add_crontab_entries);
 }
 
 void register_config_store(Registry& registry) {
