@@ -1,6 +1,7 @@
 #include "vpn/certificates/https_requests.h"
 
 #include "runtime/environment.h"
+#include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/process.h"
 
@@ -25,7 +26,11 @@ std::string https_request_quelmar(const Strings& arguments) {
   // Besides the bundle, curl trusts the public store's directory unless it is given another.
   auto argv = curl_with({"--capath", "/dev/null", "--cacert", host_path(QM_CERT_BUNDLE_PATH)});
   append(argv, arguments);
-  return Command(std::move(argv)).capture_output().check().output;
+  // Before a retry curl empties a file, but it cannot take back what it has sent into a pipe.
+  const TemporaryPath body("/tmp/qm-download.");
+  append(argv, {"--output", host_path(body.path())});
+  const auto further_output = Command(std::move(argv)).capture_output().check().output;
+  return read_text(body.path()) + further_output;
 }
 
 std::optional<std::string> submit_csr_via_http(std::string_view url, std::string_view request_file,
