@@ -129,6 +129,8 @@ TEST_F(Image, IsTheElfFileThatTheBootFirmwareLoads) {
   EXPECT_TRUE(read_text(path("-again")) == image) << "the same kernel must give the same bytes";
 }
 
+TEST_F(Image, AddsAtMost8KiBToTheStream) { EXPECT_LE(segment_around("").size(), 8192U); }
+
 TEST_F(Image, IsNotMadeFromAnUnusableKernel) {
   write_file(path("empty"), "");
   write_file(path("huge"), "");
