@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+# shellcheck shell=bash
 # The question that every status page asks of the gateway client.
 . "$(dirname "$0")/../budgets.sh"
 

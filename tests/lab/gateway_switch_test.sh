@@ -16,7 +16,7 @@ boot gateway1 gateway2
 eventually connects_to "$GATEWAY1"
 
 step "A better gateway takes over after 15 minutes and not before"
-put /etc/topology/weather <<<'link eth2 192.168.0.246 0.3 0.3'
+put /etc/topology/weather <<<'link wlan0 192.168.0.246 0.3 0.3'
 eventually countdown_runs
 since=$(attribute "$GATEWAY1" switch_candidate_timestamp)
 advance_to_minute $((since + 13))
