@@ -18,10 +18,11 @@ SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 # wait_for SECONDS COMMAND...: repeats the command until it succeeds; false if the time runs out.
 wait_for() {
-  local deadline=$((SECONDS + $1))
+  local start=$SECONDS deadline=$((SECONDS + $1))
   shift
   until "$@"; do
     ((SECONDS <= deadline)) || return 1
-    sleep 0.05
+    # On a busy machine, eager asking would slow down the very thing that it waits for.
+    if ((SECONDS - start < 2)); then sleep 0.1; else sleep 1; fi
   done
 }
