@@ -26,7 +26,10 @@ struct Case {
 
 class Uci : public NodeTest {
  protected:
-  Uci() { use_host_programs({"cat", "grep", "seq", "tail"}); }
+  Uci() {
+    install_from_platform("/sbin/uci");
+    use_host_programs({"cat", "grep", "seq", "tail"});
+  }
 
   /// Each case starts in /etc/config, with the package "fw" as above and nothing staged.
   static void check(std::initializer_list<Case> cases) {

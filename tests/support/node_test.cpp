@@ -75,7 +75,7 @@ NodeTest::NodeTest() : root_(QM_SCRATCH_DIR "/XXXXXX") {
   }
   fs::create_directory_symlink("tmp", host_path("/var"));
   use_host_programs({"sh", "cat", "cp", "grep", "mkdir", "rm", "sed", "touch"});
-  install_from_platform("/sbin/uci");
+  copy_to_node(QM_QUICK_UCI, "/sbin/uci");
   put_script("/usr/bin/logger", LOGGER);
   put_script(concat({HOOKS_DIR, "/000-record"}), R"(echo "$1" >>"$IPKG_INSTROOT/records/applied")");
   set_uptime(Minutes(60));
