@@ -4,6 +4,8 @@ set(CMAKE_INSTALL_PREFIX "/" CACHE PATH "" FORCE)
 set(QM_STAGE_DIR "${CMAKE_BINARY_DIR}/stage")
 set(QM_MODULES_DIR usr/lib/quelmar)
 set(QM_PACKAGES qm-core qm-certificates qm-openvpn qm-olsr2 olsrd-mod-qmdataservice_light)
+# The platform's name for the board's processor carries its core.
+string(REGEX REPLACE "^mipsel$" mipsel_24kc QM_ARCHITECTURE "${CMAKE_SYSTEM_PROCESSOR}")
 
 # qm_install_target(TARGET COMPONENT DESTINATION [LIBRARY_DIRS dirs...]): installs a program or
 # shared object. It finds the node's own libraries relative to itself, so that a staged or scratch
@@ -75,6 +77,23 @@ function(qm_stage_components)
   if(targets)
     add_dependencies(stage ${targets})
   endif()
+endfunction()
+
+# Packs the staged packages, with their metadata below packages/, into <build>/ipk/.
+function(qm_pack_components)
+  set(target "${CMAKE_BINARY_DIR}/ipk")
+  set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf "${target}")
+  foreach(package IN LISTS QM_PACKAGES)
+    list(APPEND commands COMMAND packages/pack packages/${package} "${QM_STAGE_DIR}/${package}"
+                                 "${target}" ${QM_VERSION} ${QM_ARCHITECTURE})
+  endforeach()
+  if(QM_LAB_SITE)
+    list(APPEND commands
+         COMMAND lab/make-downloads "${CMAKE_BINARY_DIR}" ${QM_VERSION} ${QM_ARCHITECTURE})
+  endif()
+  add_custom_target(ipk ALL ${commands} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                    COMMENT "Packing the packages" VERBATIM)
+  add_dependencies(ipk stage)
 endfunction()
 
 set(CMAKE_INSTALL_MESSAGE NEVER)

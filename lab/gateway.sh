@@ -45,6 +45,7 @@ start_gateway() {
   openvpn_server_config >"$HOST_DIR/openvpn.conf"
   run openvpn --config "$HOST_DIR/openvpn.conf"
 
+  time_server
   # This name tells which gateway has answered.
   name_server --server="$DNS_ADDRESS" \
     --host-record="gateway.$(site_value OUTSIDE_DOMAIN),$public_address"

@@ -49,6 +49,8 @@ name_server() {
   daemon dnsmasq --no-daemon --conf-file=/dev/null --no-hosts --no-resolv --log-queries "$@"
 }
 
+time_server() { daemon "$BUILD_DIR/stage/platform/usr/sbin/ntpd" -l; }
+
 # add_host NAME: sets the host up from hosts/NAME.sh, unless it exists.
 add_host() (
   HOST=$1 HOST_DIR=$LAB_DIR/hosts/$1

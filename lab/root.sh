@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Builds the node's root file system: BusyBox, the machine's programs and the staged components.
+# Builds the node's root file system: BusyBox, the machine's programs, the stand-ins and the
+# packages of a firmware image.
 
 BUSYBOX=$DEPS_DIR/host/bin/busybox
 PROGRAM_LIST=$PROJECT_DIR/lab/programs.list
@@ -80,13 +81,29 @@ enable_services() {
   for script in "$root"/etc/init.d/*; do chroot "$root" "${script#"$root"}" enable; done
 }
 
-# build_root ROOT: the root file system of a freshly flashed node.
+# install_image ROOT IMAGE: what belongs to a package of the platform is there only if that is.
+install_image() {
+  local root=$1 image=$LAB_DIR/image feed contents
+  sed "s|^|$root|" "$PROJECT_DIR"/platform/packages/*/list | xargs -d '\n' rm -f
+  mkdir "$image"
+  tar -xf "$2" -C "$image"
+  for feed in base routing quelmar; do echo "src/gz $feed file://$image/$feed"; done >"$image/conf"
+  mapfile -t contents <"$image/contents"
+  # The package manager would ask the platform's own feeds too.
+  mv "$root/etc/opkg/distfeeds.conf" "$image/"
+  local opkg=("$root/bin/opkg" --offline-root "$root" --conf "$image/conf")
+  { "${opkg[@]}" update && "${opkg[@]}" install "${contents[@]}"; } >/dev/null
+  mv "$image/distfeeds.conf" "$root/etc/opkg/"
+  rm -rf "$image" "$root/tmp/opkg-lists"
+}
+
+# build_root ROOT IMAGE: the root file system of a freshly flashed node.
 build_root() {
-  local root=$1 component
+  local root=$1
   copy_base "$root"
-  for component in "$BUILD_DIR"/stage/{platform,qm-*,olsrd-*} "$PROJECT_DIR/lab/files"; do
-    lay_over "$component" "$root"
-  done
+  lay_over "$BUILD_DIR/stage/platform" "$root"
+  lay_over "$PROJECT_DIR/lab/files" "$root"
+  install_image "$root" "$2"
   copy_libraries "$root" "$BUILD_DIR/stage"
   drop_shadowed_applets "$root"
   chmod 600 "$root/etc/shadow"

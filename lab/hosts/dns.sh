@@ -10,3 +10,4 @@ in_topology "link wlan0 $DNS_ADDRESS"
   echo "$(site_value DEFAULT_ROUTE_PROBE) $(site_value OUTSIDE_DOMAIN)"
 } >"$HOST_DIR/hosts"
 name_server --addn-hosts="$HOST_DIR/hosts" --local=/#/
+time_server

@@ -5,6 +5,7 @@ connect eth0 mesh "$SERVERS_ADDRESS/16"
 
 mkdir -p "$WWW_DIR" "$HOST_DIR/uploads"
 cp -RT "$PROJECT_DIR/lab/www" "$WWW_DIR"
+cp -RT "$BUILD_DIR/downloads" "$WWW_DIR/downloads"
 cp "$CA_DIR"/*.crl "$WWW_DIR/ca/"
 
 cat >"$HOST_DIR/lighttpd.conf" <<END
