@@ -4,6 +4,8 @@
 #include "lifecycle/firmware.h"
 #include "lifecycle/first_boot.h"
 #include "lifecycle/installer.h"
+#include "lifecycle/migrations.h"
+#include "lifecycle/module_migrations.h"
 #include "lifecycle/package_scripts.h"
 #include "lifecycle/repository.h"
 #include "lifecycle/restart_log.h"
@@ -18,6 +20,11 @@ void register_first_boot(Registry& registry) {
   registry.add_constant("DEFAULT_MODULES_ENABLED", DEFAULT_MODULES_ENABLED);
   registry.add_program("qm-core-init", initialise_core);
   registry.add_program("qm-password", set_initial_root_password);
+}
+
+void register_migrations(Registry& registry) {
+  registry.add("transfer_gateway_uci_settings", transfer_gateway_uci_settings);
+  registry.add_program("00_qm-migrations", run_migrations);
 }
 
 void register_firmware(Registry& registry) {
@@ -86,6 +93,7 @@ void register_developer_tools(Registry& registry) {
 
 void register_lifecycle(Registry& registry) {
   register_first_boot(registry);
+  register_migrations(registry);
   register_firmware(registry);
   register_restart_log(registry);
   register_repository(registry);
