@@ -58,19 +58,21 @@ build_base() {
   done
 }
 
-# What comes from the machine is gathered once for all labs, and again when its sources change.
-copy_base() (
-  local base=$BUILD_DIR/node-base stamp
-  stamp=$(stat -c %Y "$BUSYBOX" /var/lib/dpkg/status && cat "$PROGRAM_LIST" "${BASH_SOURCE[0]}")
-  exec 9>"$base.lock"
+# copy_cached ROOT NAME STAMP BUILDER [ARGUMENT...]: the builder fills a folder once for all labs, and
+# again when the stamp changes.
+copy_cached() (
+  local root=$1 cache=$BUILD_DIR/node-$2 stamp=$3
+  exec 9>"$cache.lock"
   flock 9
-  if [ "$(cat "$base.stamp" 2>/dev/null)" != "$stamp" ]; then
-    rm -rf "$base" "$base.stamp"
-    build_base "$base"
-    printf '%s\n' "$stamp" >"$base.stamp"
+  if [ "$(cat "$cache.stamp" 2>/dev/null)" != "$stamp" ]; then
+    rm -rf "$cache" "$cache.stamp"
+    "$4" "$cache" "${@:5}"
+    printf '%s\n' "$stamp" >"$cache.stamp"
   fi
-  cp -aT "$base" "$1"
+  cp -aT "$cache" "$root"
 )
+
+base_stamp() { stat -c %Y "$BUSYBOX" /var/lib/dpkg/status && cat "$PROGRAM_LIST" "${BASH_SOURCE[0]}"; }
 
 # lay_over FOLDER [ROOT]: copies a folder that is laid out as on the node into the node's root.
 lay_over() { cp -dRT --preserve=mode,timestamps --remove-destination "$1" "${2:-$NODE_ROOT}"; }
@@ -97,17 +99,23 @@ install_image() {
   rm -rf "$image" "$root/tmp/opkg-lists"
 }
 
-# build_root ROOT IMAGE: the root file system of a freshly flashed node.
-build_root() {
+# flash ROOT IMAGE
+flash() {
   local root=$1
-  copy_base "$root"
+  copy_cached "$root" base "$(base_stamp)" build_base
   lay_over "$BUILD_DIR/stage/platform" "$root"
-  lay_over "$PROJECT_DIR/lab/files" "$root"
   install_image "$root" "$2"
   copy_libraries "$root" "$BUILD_DIR/stage"
   drop_shadowed_applets "$root"
   chmod 600 "$root/etc/shadow"
   enable_services "$root"
+}
+
+# build_root ROOT first|next: the root file system of a node that is freshly flashed with that image.
+build_root() {
+  local root=$1 image=$BUILD_DIR/$2-image.tar
+  copy_cached "$root" "$2" "$(stat -L -c %y "$image" && base_stamp)" flash "$image"
+  lay_over "$PROJECT_DIR/lab/files" "$root"
   [ "$QM_LAB_CLOCK" = real ] || cp "$FAKE_CLOCK" "$root/lab/"
   if [ "$QM_LAB_CRON" = off ]; then
     ln -s /bin/busybox "$root/lab/crond"

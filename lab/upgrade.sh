@@ -14,7 +14,7 @@ upgrade_node() {
   step "Installing the next firmware"
   save_kept_files >"$LAB_DIR/kept.tar"
   rm -rf "$NODE_ROOT"
-  build_root "$NODE_ROOT" "$BUILD_DIR/next-image.tar"
+  build_root "$NODE_ROOT" next
   # The key and the certificate must come from the old firmware.
   QM_LAB_VPN=off run_steps before-boot
   chroot "$NODE_ROOT" /bin/tar -xf - -C / <"$LAB_DIR/kept.tar"
