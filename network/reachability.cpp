@@ -37,15 +37,13 @@ std::optional<std::string> canonical_address(std::string_view text) {
   return ::inet_ntop(family, &address, canonical, sizeof canonical);
 }
 
-/// The destinations in the answers of `ip route get` that the node delivers to itself.
+/// The destinations in the answers of `ip route get` that the node delivers to itself. Going over
+/// "lo" is not enough: so does the rest of the mesh's IPv6 prefix, of which "lo" holds an address.
 Strings parse_local_destinations(std::string_view answers) {
   Strings destinations;
   while (!answers.empty()) {
-    const auto line = trim_end(take_line(answers));
-    if (device_of_route(line) != "lo" || starts_with(line, "unreachable") || is_refusal(line)) {
-      continue;
-    }
-    destinations.emplace_back(nth_word(line, starts_with(line, "local ") ? 2 : 1));
+    const auto line = take_line(answers);
+    if (starts_with(line, "local ")) destinations.emplace_back(nth_word(line, 2));
   }
   return destinations;
 }

@@ -93,10 +93,12 @@ TEST_F(RouteCacheTest, LookupsReadTheCacheAndYieldNothingWithoutOne) {
 
 TEST_F(RouteCacheTest, ManyHostsCostOneProcessAndNoneOfThemDisturbsAnother) {
   fill_cache();
+  use_host_programs({"ip"});
+  Command({"ip", "address", "add", "fd01::1/64", "dev", "lo", "nodad"}).check();
   stand_in("ip", R"(exec /usr/bin/ip "$@")");
   const std::pair<const char*, const char*> cases[] = {
       {"-h", ""},           {"999.1.1.1", ""},    {"cafe", ""},
-      {"10.0.0.1", ""},     {"fd00::7", ""},      {"127.0.0.1\nlink set lo down", ""},
+      {"10.0.0.1", ""},     {"fd01::7", ""},      {"127.0.0.1\nlink set lo down", ""},
       {"127.0.0.9", "0 0"}, {"0:0::0001", "0 0"}, {"192.168.1.50", "1 9.000"},
   };
   Strings hosts;
