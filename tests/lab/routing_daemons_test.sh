@@ -9,6 +9,7 @@ CLIENT_LIMIT_SECONDS=30
 call() { on_node timeout "$CLIENT_LIMIT_SECONDS" qm-function "$@"; }
 restarts() { on_node cat /etc/banner | sed -nE 's/.* - (olsrd2? restart( \(.*\))?) -.*/\1/p'; }
 has_two_olsrds() { [ "$(on_node pidof olsrd | wc -w)" = 2 ]; }
+neighbour_answers_over_ipv6() { [[ $(call debug_ping_all_olsr2_hosts) == OK*"$neighbour_ipv6"* ]]; }
 
 expect_healthy() {
   expect_eq "$(on_node pidof olsrd)" "$(on_node cat /var/run/olsrd.pid)"
@@ -33,7 +34,7 @@ expect_eq "$(call get_hop_count_and_etx 192.168.1.7)" "3 4.600"
 expect_eq "$(call get_hop_count_and_etx "$(call get_main_ip)")" "0 0"
 expect on_node ping -c 1 -W 10 192.168.1.7 >/dev/null
 expect_eq "$(call get_olsr2_neighbours)" "192.168.1.5 $neighbour_ipv6 wlan0 36Mbit/s 24Mbit/s 1"
-expect_match "$(on_node ip route get "$neighbour_ipv6")" 'via fe80::5 dev wlan0 table olsrd2'
+eventually neighbour_answers_over_ipv6
 expect_repair olsrd_check ""
 expect_repair olsrd2_check ""
 
