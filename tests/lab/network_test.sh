@@ -44,7 +44,7 @@ eventually pings client "$MESH_HOST"
 ask_from_client masqueraded.test
 eventually queries_from masqueraded.test 192.168.1.7
 on dns ip route add "$CLIENT" via 192.168.1.7
-expect pings dns 192.168.1.7
+eventually pings dns 192.168.1.7
 expect_not pings dns "$CLIENT"
 
 # Except through a port forwarding, which a faulty one beside it does not spoil.

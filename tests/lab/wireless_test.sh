@@ -18,7 +18,7 @@ events() { on_node grep -c "$1" /etc/banner || true; }
 radio "$(station 10 10)"
 boot servers
 expect_eq "$(channel)" 36
-expect_eq "$(on_node timeout 2 qm-wifi quality 2>/dev/null | head -n 1 || true)" "Signal: -61 dBm"
+expect_eq "$(node_sh 'qm-wifi quality 2>/dev/null | head -n 1')" "Signal: -61 dBm"
 
 # Counters that move are left alone; those that stand still restart the access point, once.
 hostapd=$(on_node pidof hostapd)
