@@ -59,10 +59,12 @@ std::string as_command_line(std::string_view config) {
   return command;
 }
 
-void run_client(std::string_view service, std::string_view config) {
+/// Gives what the client says before it has opened its log.
+std::string run_client(std::string_view service, std::string_view config) {
   const TemporaryPath file(concat({"/tmp/VERIFY-", service, "-"}));
   write_file(file.path(), config);
-  Command({"openvpn", "--config", host_path(file.path())}).time_limit(TEST_TIME_LIMIT).run();
+  Command client({"openvpn", "--config", host_path(file.path())});
+  return client.capture_output().time_limit(TEST_TIME_LIMIT).run().output;
 }
 
 }  // namespace
@@ -80,12 +82,13 @@ bool verify_vpn_connection(std::string_view service, std::string_view key_file,
 
   // An earlier pass must not vouch for a client that fails to start.
   remove_file(log_file);
-  run_client(service, config);
+  const auto early_messages = run_client(service, config);
   const auto log = read_file(log_file);
   if (log && contains(*log, "Initial packet")) return true;
   if (log) {
     msg_debug("openvpn test failed: " + as_command_line(config));
   } else {
+    if (!early_messages.empty()) print_error(trim_end(early_messages));
     msg_error("openvpn test failed unexpectedly: configuration error?");
   }
   return false;

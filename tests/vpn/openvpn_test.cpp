@@ -228,8 +228,10 @@ TEST_F(TunnelTest, OnlyAnAnswerInThisRunPasses) {
   EXPECT_THAT(log(), IsEmpty());
 
   put("/var/log/qm-services/gw1.openvpn.verify.log", "TLS: Initial packet from yesterday");
-  stand_in("openvpn", "exit 1");
-  EXPECT_FALSE(answer_of({"verify_vpn_connection", "gw1"}));
+  stand_in("openvpn", "echo Options error; exit 1");
+  const auto outcome = call({"verify_vpn_connection", "gw1"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, StartsWith("Options error\n"));
   EXPECT_THAT(log(), ElementsAre(EndsWith("test failed unexpectedly: configuration error?")));
 
   EXPECT_FALSE(answer_of({"verify_vpn_connection", "../unknown"}));
