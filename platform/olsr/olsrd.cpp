@@ -1,6 +1,7 @@
 // The stand-in for olsrd: olsrd CONFIGURATION [PID_FILE]
 //
-// The plugins txtinfo and nameservice are built in; their library files are empty.
+// The plugins txtinfo and nameservice are built in; their library files are empty. Any other
+// plugin is really loaded.
 #include <spawn.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "platform/olsr/kernel.h"
 #include "platform/olsr/main_loop.h"
 #include "platform/olsr/olsrd_conf.h"
+#include "platform/olsr/plugin_host.h"
 #include "platform/olsr/topology.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
@@ -162,8 +164,9 @@ void run(const Strings& arguments) {
   std::optional<std::uint16_t> port;
   if (conf.find_plugin("txtinfo") != nullptr) port = TXTINFO_PORT;
   Olsrd olsrd(conf);
+  PluginHost plugins(conf);
   MainLoop loop(olsrd, port, word_or(arguments, 1, ""));
-  while (loop.turn()) continue;
+  while (loop.turn(plugins.run_timers())) continue;
 }
 
 }  // namespace
