@@ -11,5 +11,5 @@ void qm_register_module(qm::Registry& registry) {
   registry.add("get_mig_connection_test_age",
                [](std::string_view name) { return name == "gw_a" ? Strings{"7"} : Strings{}; });
   registry.add("get_active_ugw_connections", [] { return Strings{"mesh_a"}; });
-  registry.add_constant("MESH_OPENVPN_DEVICE_PREFIX", "tap");
+  registry.add_constant("MESH_OPENVPN_DEVICE_PREFIX", "wlan");
 }
