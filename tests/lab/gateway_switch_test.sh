@@ -25,7 +25,7 @@ expect tunnel_leads_to "$GATEWAY1"
 advance_to_minute $((since + 15))
 run_gateway_check
 eventually tunnel_leads_to "$GATEWAY2"
-eventually reaches_internet on_node
+eventually reaches_internet node
 
 step "When the current gateway dies, the node moves to the other one"
 on gateway2 sh -c "kill -KILL $(<"$LAB_DIR/hosts/gateway2/openvpn.pid")"
@@ -33,4 +33,4 @@ PATIENCE_SECONDS=180
 eventually prints 1 on_node grep -c 'Lost connection with 192.168.0.247:1600' \
   /var/log/mig-openvpn-connections.log
 eventually connects_to "$GATEWAY1"
-eventually reaches_internet on_node
+eventually reaches_internet node

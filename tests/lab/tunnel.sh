@@ -17,4 +17,5 @@ run_gateway_check() {
 # connects_to GATEWAY: whether the tunnel is there after one more check.
 connects_to() { tunnel_leads_to "$1" || { run_gateway_check && tunnel_leads_to "$1"; }; }
 
-reaches_internet() { "$@" ping -c 1 -W 1 "$INTERNET" >/dev/null 2>&1; }
+# reaches_internet HOST
+reaches_internet() { on "$1" "$DEPS_DIR/host/bin/busybox" ping -c 1 -W 1 "$INTERNET" >/dev/null 2>&1; }
