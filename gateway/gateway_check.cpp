@@ -38,13 +38,14 @@ void verify_mig_gateways() {
 }
 
 bool update_mig_connection_status() {
+  if (may_connect()) verify_mig_gateways();
+  // Tests can take minutes. Were the module switched off meanwhile, no later check would end a
+  // tunnel that this one starts.
   if (!is_qm_module_installed_and_enabled(GATEWAY_MODULE)) {
     disable_qm_openvpn();
     return true;
   }
-  if (!has_mig_openvpn_credentials()) return true;
-  verify_mig_gateways();
-  return find_and_select_best_gateway(false);
+  return !has_mig_openvpn_credentials() || find_and_select_best_gateway(false);
 }
 
 void request_gateway_check() {

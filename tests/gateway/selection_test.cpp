@@ -92,6 +92,21 @@ TEST_F(SelectionTest, SwitchingTheModuleOffEndsEveryTunnelAndNothingElse) {
   EXPECT_FALSE(uci_has_changes("openvpn"));
 }
 
+TEST_F(SelectionTest, ACheckConnectsToWhatItTestedUnlessTheModuleWentOffMeanwhile) {
+  const std::string answer = R"sh(echo 'Initial packet' >"$(sed -n 's/^log //p' "$2")")sh";
+  add_gateway("first", "distance 1\n");
+  stand_in("openvpn", answer);
+  output_of({"update_mig_connection_status"});
+  EXPECT_THAT(instances(), ElementsAre("first"));
+
+  output_of({"select_mig_connection"});
+  add_gateway("first", "distance 1\n");
+  stand_in("openvpn", answer + "\nuci delete qm-core.modules.enabled");
+  output_of({"update_mig_connection_status"});
+  EXPECT_EQ(state_of("first", "status"), "true");
+  EXPECT_THAT(instances(), IsEmpty());
+}
+
 TEST_F(SelectionTest, NothingIsCheckedWithoutACertificate) {
   remove_file("/etc/openvpn/quelmar_user/qm_aps.crt");
   EXPECT_TRUE(run({"/etc/cron.5mins/qm_mig_gateway_check"}).ok());
