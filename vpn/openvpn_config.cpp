@@ -17,8 +17,9 @@ std::string template_of(const ServiceRecord& service) {
   std::optional<std::string> file;
   if (type == "gw") file = find_constant("MIG_OPENVPN_CONFIG_TEMPLATE_FILE");
   if (type == "mesh") file = find_constant("MESH_OPENVPN_CONFIG_TEMPLATE_FILE");
-  if (!file) refuse(concat({"unknown service type for openvpn config preparation: ", type}));
-  return std::move(*file);
+  if (file) return std::move(*file);
+  msg_error(concat({"unknown service type for openvpn config preparation: ", type}));
+  fail("");
 }
 
 /// The node cannot reach a service that it relays itself through its own port forwarding.

@@ -10,7 +10,7 @@ namespace qm {
 
 std::string get_openvpn_service_pid_file(std::string_view service);
 
-/// The template of the service's type, named by the module that uses the type. Refuses any other.
+/// The template of the service's type, named by the type's module. Fails for any other.
 std::string get_openvpn_service_template_filename(std::string_view service);
 
 /// The service's own options, its template and an empty line. Refuses a record whose host, port or

@@ -146,6 +146,7 @@ TEST_F(Openvpn, AnUnfitServiceIsRefusedAndChangesNothing) {
   put_volatile("gw1", "template /usr/share/gateway.template\n");
   const std::pair<std::string, const char*> cases[] = {
       {"dns1", "unknown service type for openvpn config preparation: dns"},
+      {"dns1", "[trapped]"},
       {"no_module", "unknown service type for openvpn config preparation: mesh"},
       {"../qm-services.d/gw1", "unknown service type"},
       {"forged", "invalid value"},
