@@ -95,8 +95,9 @@ std::optional<PortRange> get_mig_port_forward_range(std::string_view common_name
     return std::nullopt;
   }
   const auto range = port_range_of(name, site::INTERN_DNS_DOMAIN);
-  if (!range)
+  if (!range) {
     msg_info(concat({program_name(), ": invalidate certificate Common Name (", name, ")"}));
+  }
   return range;
 }
 

@@ -68,6 +68,15 @@ TEST_F(TunnelTest, TheFirstBootStepCreatesEverythingOnce) {
   EXPECT_EQ(uci_sections("firewall").size(), 4U);
 }
 
+TEST_F(TunnelTest, TheCommonNameComesFromTheNodesCertificate) {
+  stand_in("/usr/bin/openssl", R"(printf 'subject=\n    commonName=1.42.aps.mesh.test\n')");
+  EXPECT_EQ(output_of({"get_mig_port_forward_range"}), "10410\t10419\n");
+  EXPECT_THAT(calls(), ElementsAre(HasSubstr("/etc/openvpn/quelmar_user/qm_aps.crt")));
+  remove_file("/etc/openvpn/quelmar_user/qm_aps.crt");
+  EXPECT_EQ(output_of({"get_mig_port_forward_range"}), "");
+  EXPECT_THAT(log(), IsEmpty());
+}
+
 TEST_F(TunnelTest, TheCommonNameFixesThePorts) {
   const std::pair<std::string, const char*> cases[] = {{"42.aps.mesh.test", "10410\t10419\n"},
                                                        {"1.42.aps.mesh.test", "10410\t10419\n"},
