@@ -10,7 +10,7 @@
 namespace qm {
 
 /// `QUELMAR_API_URL`.
-QM_EXPORT std::string node_directory_url();
+std::string node_directory_url();
 
 /// The answer behind that URL with the path appended; null when there is none.
 QM_EXPORT Json ask_node_directory(std::string_view path);

@@ -1,9 +1,8 @@
 #include "services/service_description.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 
+#include "network/address.h"
 #include "runtime/text.h"
 
 namespace qm {
@@ -11,11 +10,6 @@ namespace {
 
 /// A file name has room for 255 bytes, and those of a service's logs and drafts add to its name.
 constexpr std::size_t MAX_SERVICE_NAME_LENGTH = 220;
-
-bool is_address(int family, std::string_view text) {
-  in6_addr address{};
-  return ::inet_pton(family, std::string(text).c_str(), &address) == 1;
-}
 
 bool has_control_characters(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
@@ -60,8 +54,8 @@ std::string get_service_name(const ServiceDescription& service) {
 }
 
 bool is_host(std::string_view text) {
-  if (consists_of(text, "0123456789.")) return is_address(AF_INET, text);
-  if (contains(text, ":")) return is_alphanumeric(text, ":.") && is_address(AF_INET6, text);
+  if (consists_of(text, "0123456789.")) return is_valid_ipv4_address(text);
+  if (contains(text, ":")) return is_alphanumeric(text, ":.") && is_valid_ipv6_address(text);
   return is_alphanumeric(text, "-._") && is_alphanumeric(text.substr(0, 1));
 }
 

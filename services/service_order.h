@@ -28,7 +28,7 @@ QM_EXPORT Sorting get_service_sorting();
 bool set_service_sorting(std::string_view sorting);
 
 /// It has a route or a fixed priority, or the operator added it.
-QM_EXPORT bool is_reachable(const ServiceRecord& service);
+bool is_reachable(const ServiceRecord& service);
 QM_EXPORT bool is_enabled(const ServiceRecord& service);
 
 /// The services that are reachable and enabled, in their order.

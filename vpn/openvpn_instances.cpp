@@ -92,7 +92,6 @@ void remove_if_stale(const std::string& service) {
 void update_vpn_config(std::string_view service, std::string_view file) {
   const auto config = get_openvpn_config(service);
   service_add_file_dependency(ServiceRecord(service), file);
-  make_directories(directory_name(file));
   replace_file(file, config);
 }
 
