@@ -50,12 +50,11 @@ void replace_address(std::string& text, std::string_view marker, std::string_vie
   }
 }
 
-std::string with_names(std::string text, std::string_view marker, const Strings& map) {
+std::string name_of(const std::string& address, const Strings& map) {
   for (const auto& line : map) {
-    const auto address = nth_word(line, 2);
-    if (!address.empty()) replace_address(text, marker, address, nth_word(line, 1));
+    if (nth_word(line, 2) == address) return std::string(nth_word(line, 1));
   }
-  return text;
+  return address;
 }
 
 bool answers_ping(std::string_view address) {
@@ -76,14 +75,18 @@ void update_ipv6_name_map_if_outdated() {
 }
 
 std::string replace_ipv6_addresses_with_names(std::string_view marker, std::string text) {
-  return with_names(std::move(text), marker, read_name_map());
+  for (const auto& line : read_name_map()) {
+    const auto address = nth_word(line, 2);
+    if (!address.empty()) replace_address(text, marker, address, nth_word(line, 1));
+  }
+  return text;
 }
 
 void debug_ping_all_olsr2_hosts() {
   const auto map = read_name_map();
   for (const auto& address : list_route_destinations("inet6", ROUTING_TABLE_MESH_OLSR2)) {
     print(format("%-8s%-44s%s\n", answers_ping(address) ? "OK" : "FAIL", address.c_str(),
-                 with_names(address, "", map).c_str()));
+                 name_of(address, map).c_str()));
   }
 }
 

@@ -146,11 +146,11 @@ TEST_F(Olsr2Test, OnlyWholeAddressesGetTheirNames) {
   EXPECT_EQ(output_of({"replace_ipv6_addresses_with_names", "id_"}, text),
             "fd00::1 fd00::10 xfd00::1 id_AP1-1/64\n");
 
-  stand_in_for_ip("*'table olsrd2') printf 'fd00::1 via fe80::1\\nfd00::2 via fe80::1\\n' ;;");
-  stand_in("ping6", "case $* in *::2) exit 1 ;; esac");
-  const std::string gap(37, ' ');
+  stand_in_for_ip("*'table olsrd2') printf 'fd00::1 via fe80::1\\nfd00::1:2 via fe80::1\\n' ;;");
+  stand_in("ping6", "case $* in *:2) exit 1 ;; esac");
   EXPECT_EQ(output_of({"debug_ping_all_olsr2_hosts"}),
-            concat({"OK      fd00::1", gap, "AP1-1\nFAIL    fd00::2", gap, "fd00::2\n"}));
+            concat({"OK      fd00::1", std::string(37, ' '), "AP1-1\n", "FAIL    fd00::1:2",
+                    std::string(35, ' '), "fd00::1:2\n"}));
 }
 
 }  // namespace
