@@ -17,10 +17,18 @@ namespace {
 constexpr std::string_view SCAN_LOCK_DIR = "/var/run/qm-wifi-scan";
 constexpr Seconds CHANNEL_SWITCH_TIME{5};
 
-void switch_channel(std::string_view option, std::string_view channel) {
+/// Tells whether the platform took the change over.
+bool switch_channel(std::string_view option, std::string_view channel) {
   uci_set(option, channel);
   uci_commit("wireless");
-  reload_config();
+  return reload_config();
+}
+
+/// Ctrl-C and a hang-up reach the whole process group, and end the program that is at work then.
+void restore_channel(std::string_view option, std::string_view channel) {
+  bool restored = false;
+  succeeds([&] { restored = switch_channel(option, channel); });
+  if (!restored) switch_channel(option, channel);
 }
 
 std::string scan(std::string_view device) {
@@ -38,7 +46,7 @@ std::string scan_indoors(std::string_view radio, std::string_view device) {
     sleep_for(CHANNEL_SWITCH_TIME);
     cells = scan(device);
   });
-  switch_channel(option, configured);
+  restore_channel(option, configured);
   if (!scanned) fail(concat({"Failed to move ", radio, " to an indoor channel"}));
   return cells;
 }

@@ -182,6 +182,16 @@ TEST_F(Wireless, AScanIndoorsRestoresTheChannelWhateverHappens) {
   }
 }
 
+TEST_F(Wireless, AnInterruptedRestoringOfTheChannelIsRepeated) {
+  put("/iwinfo/scan", "exit 1");
+  stand_in("reload_config", R"(cd "$IPKG_INSTROOT"
+    if grep -q "channel '48'" etc/config/wireless; then exit; fi
+    [ -e interrupted ] || { : >interrupted; kill -HUP $$; }
+    : >restored)");
+  output_of({"run_iwinfo_scan", "radio0"});
+  EXPECT_TRUE(file_exists("/restored"));
+}
+
 TEST_F(Wireless, AFailedScanOnAnIndoorChannelSwitchesNothing) {
   put("/iwinfo/scan", "exit 1");
   run_on("Master", "48");
