@@ -18,7 +18,6 @@ Device parse_device_heading(std::string_view line) {
 void add_detail(Device& device, std::string_view line) {
   const auto kind = nth_word(line, 1);
   if (starts_with(kind, "link/")) {
-    device.link_type = after(kind, "/");
     device.mac = nth_word(line, 2);
   } else if (kind == "inet" || kind == "inet6") {
     auto& address = device.addresses.emplace_back();

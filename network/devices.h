@@ -29,8 +29,6 @@ struct Device {
   Strings flags;
   /// "UP", "DOWN", "UNKNOWN", ...
   std::string state;
-  /// What follows "link/", such as "ether", "ieee802.11", "loopback" or "none".
-  std::string link_type;
   std::string mac;
   std::vector<DeviceAddress> addresses;
 };
@@ -43,7 +41,7 @@ Devices parse_devices(std::string_view listing);
 QM_EXPORT Devices list_devices();
 
 /// Null when there is none of that name.
-QM_EXPORT const Device* find_device(const Devices& devices, std::string_view name);
+const Device* find_device(const Devices& devices, std::string_view name);
 
 /// A bridge's ports in the kernel's order; nothing when the device is no bridge.
 std::optional<Strings> get_bridge_ports(std::string_view device);

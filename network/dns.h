@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "runtime/clock.h"
-#include "runtime/export.h"
 #include "runtime/text.h"
 
 namespace qm {
@@ -18,8 +17,8 @@ Strings parse_resolved_addresses(std::string_view answer);
 /// The host name in the resolver's answer for an address; empty when it has none.
 std::string parse_resolved_name(std::string_view answer);
 
-QM_EXPORT Strings query_dns(std::string_view host);
-QM_EXPORT std::string query_dns_reverse(std::string_view address);
+Strings query_dns(std::string_view host);
+std::string query_dns_reverse(std::string_view address);
 
 /// Whether the network's reference name resolves within `DNS_TIMEOUT`.
 bool has_quelmar_dns();

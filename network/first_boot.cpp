@@ -109,8 +109,7 @@ void restrict_automatic_channels() {
   const UciSettings automatic_5ghz{{"hwmode", "11a"}, {"channel", std::string(AUTOMATIC_CHANNEL)}};
   for (const auto& radio : uci_sections("wireless", "wifi-device", automatic_5ghz)) {
     if (!radio.get("chanlist").empty() || !is_access_point(radio)) continue;
-    // One indoor channel is the way out when radar blocks all others; neighbours should differ in
-    // it.
+    // One indoor channel, drawn so that neighbours differ, is left when radar blocks all others.
     const auto indoor_channel = 36 + 4 * get_random(4);
     uci_set(radio.path_of("chanlist"), concat({decimal(indoor_channel), " ", OUTDOOR_CHANNELS}));
     if (radio.get("htmode") == "VHT80") uci_set(radio.path_of("htmode"), "VHT20");

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/export.h"
 #include "runtime/text.h"
 
 namespace qm {
@@ -30,16 +29,16 @@ NetworkStatus parse_network_status(std::string_view answer);
 NetworkStatus get_network_status(std::string_view network);
 
 /// The names of all logical networks but `loopback` and `none`, sorted.
-QM_EXPORT Strings get_all_network_interfaces();
+Strings get_all_network_interfaces();
 
 /// The physical devices, with its ports in the place of a bridge; sorted, each once.
-QM_EXPORT Strings get_subdevices_of_interface(std::string_view network);
+Strings get_subdevices_of_interface(std::string_view network);
 
 /// The bridge of a bridge network, else the physical devices.
-QM_EXPORT Strings get_device_of_interface(std::string_view network);
+Strings get_device_of_interface(std::string_view network);
 
 /// The IPv4 addresses, then the IPv6 addresses, each with its prefix length.
-QM_EXPORT Strings get_current_addresses_of_network(std::string_view network);
+Strings get_current_addresses_of_network(std::string_view network);
 
 /// Whether one of the physical devices has a link, and the bridge, if there is one, is not down.
 bool is_interface_up(std::string_view network);

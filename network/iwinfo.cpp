@@ -21,8 +21,9 @@ void add_detail(WirelessInfo& info, std::string_view line) {
   take_value(info.type, line, " Type:");
   take_value(info.hardware_modes, line, " HW Mode(s):");
   take_value(info.supports_vaps, line, " Supports VAPs:");
-  if (contains(line, " Channel:"))
+  if (contains(line, " Channel:")) {
     info.frequency = nth_word(after(after(line, " Channel:"), "("), 1);
+  }
   if (contains(line, " Encryption:")) info.encryption = trim(after(line, " Encryption:"));
 }
 

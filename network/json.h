@@ -1,5 +1,4 @@
 // Reading JSON, by json-c, and quoting texts for it. A program can link it alone, as `json`.
-// `json`.
 #pragma once
 
 #include <string>

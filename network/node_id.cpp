@@ -93,7 +93,7 @@ void set_quelmar_id(std::string_view id) {
     uci_set_options("network." + assignment.network,
                     {{"ipaddr", assignment.address}, {"netmask", netmask}});
   }
-  call_if_available("olsr_set_main_ip", {main_ip});
+  call_operation("olsr_set_main_ip", {main_ip});
   apply_changes({"olsrd", "network"});
 }
 

@@ -14,7 +14,7 @@
 namespace qm {
 
 /// The kernel's answer to `ip route get`, as it is; empty when it has no route.
-QM_EXPORT std::string look_up_route(std::string_view address, std::string_view tos = {});
+std::string look_up_route(std::string_view address, std::string_view tos = {});
 
 /// The outgoing device in such an answer; nothing when the answer is a refusal.
 std::optional<std::string> parse_route_device(std::string_view answer);

@@ -106,8 +106,9 @@ void repair_stalled_access_point() {
 
   const bool stalled = is_peer_traffic_count_for_direction_stale("RX", stations.received_packets) ||
                        is_peer_traffic_count_for_direction_stale("TX", stations.sent_packets);
-  if (!stalled || !is_reset_allowed(*since_seen, get_file_timestamp_age_minutes(reset_file)))
+  if (!stalled || !is_reset_allowed(*since_seen, get_file_timestamp_age_minutes(reset_file))) {
     return;
+  }
   add_banner_event("wifi master hangs");
   write_timestamp(reset_file, get_uptime_seconds());
   restart_radios_and_hostapd();

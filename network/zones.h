@@ -24,9 +24,9 @@ QM_EXPORT std::optional<UciSection> find_zone(std::string_view zone);
 QM_EXPORT Strings get_zone_interfaces(std::string_view zone);
 
 /// The devices that the zone lists without a logical network.
-QM_EXPORT Strings get_zone_raw_devices(std::string_view zone);
+Strings get_zone_raw_devices(std::string_view zone);
 
-QM_EXPORT bool is_interface_in_zone(std::string_view network, std::string_view zone);
+bool is_interface_in_zone(std::string_view network, std::string_view zone);
 
 /// A bridge's ports count; the bridge itself and the zone's raw devices do not.
 bool is_device_in_zone(std::string_view device, std::string_view zone);
@@ -38,10 +38,10 @@ std::string get_zone_of_interface(std::string_view network);
 std::optional<std::string> get_zone_of_device(std::string_view device);
 
 /// Adds the forwarding unless it exists.
-QM_EXPORT void add_zone_forward(std::string_view source, std::string_view destination);
+void add_zone_forward(std::string_view source, std::string_view destination);
 
 /// A missing zone is no failure.
-QM_EXPORT void add_interface_to_zone(std::string_view zone, std::string_view network);
+void add_interface_to_zone(std::string_view zone, std::string_view network);
 
 /// False when the zone is missing.
 bool del_interface_from_zone(std::string_view zone, std::string_view network);

@@ -35,10 +35,7 @@ std::string first_free_id(std::string_view registry) {
 }
 
 std::string read_registry() {
-  if (!file_exists(RT_FILE)) {
-    make_directories(directory_name(RT_FILE));
-    replace_file(RT_FILE, RESERVED_TABLES);
-  }
+  if (!file_exists(RT_FILE)) replace_file(RT_FILE, RESERVED_TABLES);
   return read_text(RT_FILE);
 }
 

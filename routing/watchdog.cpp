@@ -6,6 +6,7 @@
 #include "routing/routing_tables.h"
 #include "routing/txtinfo.h"
 #include "runtime/banner.h"
+#include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/process.h"
@@ -14,6 +15,8 @@
 namespace qm {
 namespace {
 
+/// How long an olsrd that was just started needs before it can be judged.
+constexpr Seconds OLSRD_READY_DELAY{5};
 constexpr Seconds SECOND_REQUEST_DELAY{3};
 constexpr Seconds EXIT_DELAY{1};
 

@@ -50,8 +50,7 @@ TEST(ToolOutput, Devices) {
       "    link/none \n");
   ASSERT_EQ(devices.size(), 2U);
   const auto& vlan = devices[0];
-  EXPECT_EQ(join({vlan.name, vlan.state, vlan.link_type, vlan.mac}, " "),
-            "eth0.1 UP ether 02:00:00:00:01:00");
+  EXPECT_EQ(join({vlan.name, vlan.state, vlan.mac}, " "), "eth0.1 UP 02:00:00:00:01:00");
   ASSERT_EQ(vlan.addresses.size(), 2U);
   const auto& first = vlan.addresses[0];
   EXPECT_EQ(join({first.address, first.broadcast, first.label}, " "),
