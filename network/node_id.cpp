@@ -81,6 +81,13 @@ Strings get_sorted_quelmar_interfaces() {
   return networks;
 }
 
+bool is_usable_quelmar_id(std::string_view id) {
+  return succeeds([new_id = normalize_node_id(id)] {
+    get_mesh_address(new_id, 0);
+    plan_addresses(new_id);
+  });
+}
+
 void set_quelmar_id(std::string_view id) {
   const auto new_id = normalize_node_id(id);
   const auto main_ip = get_mesh_address(new_id, 0);

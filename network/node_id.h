@@ -22,6 +22,9 @@ QM_EXPORT std::string get_main_ip();
 /// and among equals wireless before cable before others.
 Strings get_sorted_quelmar_interfaces();
 
+/// Whether `set_quelmar_id` would accept the id, for a caller that cannot wait for its outcome.
+bool is_usable_quelmar_id(std::string_view id);
+
 /// Stores the id and applies the host name and the addresses. Changes nothing, and fails, when one
 /// of the addresses would be invalid.
 void set_quelmar_id(std::string_view id);

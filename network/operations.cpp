@@ -23,6 +23,7 @@ void register_node_id(Registry& registry) {
   registry.add("get_qm_ip", get_qm_ip);
   registry.add("get_main_ip", get_main_ip);
   registry.add("get_sorted_quelmar_interfaces", get_sorted_quelmar_interfaces);
+  registry.add("is_usable_quelmar_id", is_usable_quelmar_id);
   registry.add("set_quelmar_id", set_quelmar_id);
 }
 
