@@ -1,0 +1,60 @@
+#include "web/input.h"
+
+namespace qm {
+namespace {
+
+constexpr std::int64_t LARGEST_ID_PART = 255;
+
+}  // namespace
+
+Strings generic_split(std::string_view text, std::string_view characters) {
+  std::string runs(text);
+  for (char& c : runs) {
+    if (characters.find(c) == std::string_view::npos) c = '\0';
+  }
+  return split_words(runs, std::string_view("", 1));
+}
+
+std::optional<std::string> parse_number_string(std::string_view text) {
+  auto runs = generic_split(text, DIGITS);
+  if (runs.empty()) return std::nullopt;
+  return std::move(runs.front());
+}
+
+std::optional<std::string_view> parse_hostname_string(std::string_view text) {
+  if (consists_of(text, "0123456789abcdefABCDEF:.") || is_alphanumeric(text, ".-")) return text;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> parse_string_pattern(std::string_view text,
+                                                     std::string_view characters) {
+  if (is_string_empty(text) || consists_of(trim(text), characters)) return text;
+  return std::nullopt;
+}
+
+std::optional<std::string> parse_node_id(std::string_view text) {
+  auto parts = split(text, '.');
+  if (parts.size() == 4 && starts_with(text, "192.168.")) parts = last_items(parts, 2);
+  if (parts.size() == 1) parts.insert(parts.begin(), "1");
+  if (parts.size() != 2) return std::nullopt;
+  for (auto& part : parts) {
+    const auto number = consists_of(part, DIGITS) ? parse_integer(part).value_or(0) : 0;
+    if (number < 1 || number > LARGEST_ID_PART) return std::nullopt;
+    part = decimal(number);
+  }
+  return join(parts, ".");
+}
+
+Strings parse_module_names(std::string_view list) {
+  Strings names;
+  for (const auto& item : split(list, ',')) {
+    const auto name = trim(item);
+    // The package manager would take a leading "-" for an option.
+    if (consists_of(name, concat({LOWERCASE, DIGITS, "-"})) && name.front() != '-') {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace qm

@@ -1,0 +1,117 @@
+#include "web/request.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "runtime/descriptor.h"
+#include "runtime/environment.h"
+
+namespace qm {
+namespace {
+
+std::string percent_decode(std::string_view text) {
+  std::string decoded;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const std::string digits(text.substr(at + 1, 2));
+    if (text[at] == '%' && digits.size() == 2 && consists_of(digits, "0123456789abcdefABCDEF")) {
+      decoded += static_cast<char>(std::strtol(digits.c_str(), nullptr, 16));
+      at += 2;
+    } else {
+      decoded += text[at] == '+' ? ' ' : text[at];
+    }
+  }
+  return decoded;
+}
+
+FormField parse_part(std::string_view part) {
+  const auto headers = before(part, "\r\n\r\n");
+  FormField field{std::string(before(after(headers, "; name=\""), "\"")),
+                  std::string(after(part, "\r\n\r\n")), std::nullopt};
+  constexpr std::string_view FILE_NAME = "; filename=\"";
+  if (contains(headers, FILE_NAME)) field.file_name = before(after(headers, FILE_NAME), "\"");
+  return field;
+}
+
+std::optional<FormFields> parse_multipart(std::string_view boundary, std::string_view body) {
+  const auto delimiter = concat({"\r\n--", boundary});
+  FormFields fields;
+  // The first delimiter may stand at the very beginning, without its line end.
+  auto rest = after(body, std::string_view(delimiter).substr(2));
+  for (; !starts_with(rest, "--"); rest = after(rest, delimiter)) {
+    if (!contains(rest, delimiter)) return std::nullopt;
+    fields.push_back(parse_part(before(rest, delimiter)));
+  }
+  return fields;
+}
+
+/// Takes in the whole of a body that is too large, too: its sender waits for that before it
+/// listens.
+std::optional<std::string> read_body() {
+  const auto length = parse_integer(environment_value("CONTENT_LENGTH")).value_or(0);
+  std::string body;
+  std::int64_t received = 0;
+  for (std::string piece; received < length && read_some(STDIN_FILENO, piece); piece.clear()) {
+    received += static_cast<std::int64_t>(piece.size());
+    if (body.size() <= REQUEST_LIMIT_BYTES) body += piece;
+  }
+  if (received < length || body.size() > REQUEST_LIMIT_BYTES) return std::nullopt;
+  return body;
+}
+
+}  // namespace
+
+FormFields parse_urlencoded(std::string_view text) {
+  FormFields fields;
+  for (const auto& pair : split_words(text, "&")) {
+    fields.push_back(
+        {percent_decode(before(pair, "=")), percent_decode(after(pair, "=")), std::nullopt});
+  }
+  return fields;
+}
+
+std::optional<FormFields> parse_form(std::string_view content_type, std::string_view body) {
+  if (starts_with(content_type, "multipart/form-data")) {
+    return parse_multipart(trim(before(after(content_type, "boundary="), ";"), "\" "), body);
+  }
+  const bool is_form = starts_with(content_type, "application/x-www-form-urlencoded");
+  return parse_urlencoded(is_form ? body : "");
+}
+
+bool is_foreign(std::string_view fetch_site, std::string_view origin, std::string_view referer,
+                std::string_view host) {
+  if (!fetch_site.empty()) return fetch_site != "same-origin" && fetch_site != "none";
+  const auto source = origin.empty() ? referer : origin;
+  return !source.empty() && before(after(source, "://"), "/") != host;
+}
+
+const FormField* Request::find(std::string_view name) const {
+  for (const auto& field : fields) {
+    if (field.name == name) return &field;
+  }
+  return nullptr;
+}
+
+std::string_view Request::get(std::string_view name) const {
+  const auto* field = find(name);
+  return field != nullptr ? field->value : std::string_view();
+}
+
+std::optional<Request> read_request(Strings arguments) {
+  const auto body = read_body();
+  if (!body) return std::nullopt;
+  auto posted = parse_form(environment_value("CONTENT_TYPE"), *body);
+  if (!posted) return std::nullopt;
+
+  Request request{
+      std::move(arguments), parse_urlencoded(environment_value("QUERY_STRING")),
+      is_foreign(environment_value("HTTP_SEC_FETCH_SITE"), environment_value("HTTP_ORIGIN"),
+                 environment_value("HTTP_REFERER"), environment_value("HTTP_HOST"))};
+  for (auto& field : *posted) request.fields.push_back(std::move(field));
+  for (const auto& field : request.fields) {
+    if (!field.file_name && field.value.find('\0') != std::string::npos) return std::nullopt;
+  }
+  return request;
+}
+
+}  // namespace qm

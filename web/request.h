@@ -1,0 +1,54 @@
+// One CGI request: its parameters, its upload and where the browser says it comes from.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace qm {
+
+/// The largest form is an upload of a key or a certificate, a few kilobytes.
+constexpr std::size_t REQUEST_LIMIT_BYTES = 262144;
+
+struct FormField {
+  std::string name;
+  std::string value;
+  /// Only an uploaded file has one.
+  std::optional<std::string> file_name;
+};
+using FormFields = std::vector<FormField>;
+
+/// The fields of a query or of a form without files.
+FormFields parse_urlencoded(std::string_view text);
+
+/// The fields of a posted form; nothing when it is cut short. Other content has no fields.
+std::optional<FormFields> parse_form(std::string_view content_type, std::string_view body);
+
+/// Whether the headers Sec-Fetch-Site, Origin or Referer, the first that is there, name another
+/// site than `host`. A neighbour in the mesh's domain is another site.
+bool is_foreign(std::string_view fetch_site, std::string_view origin, std::string_view referer,
+                std::string_view host);
+
+struct Request {
+  /// The path elements behind the page's own.
+  Strings arguments;
+  /// Those of the query, then those of the form.
+  FormFields fields;
+  bool foreign = false;
+
+  const FormField* find(std::string_view name) const;
+  bool has(std::string_view name) const { return find(name) != nullptr; }
+
+  /// Empty for a parameter that is not given.
+  std::string_view get(std::string_view name) const;
+};
+
+/// The request in this program's environment and input. Nothing when it is too large or malformed,
+/// or has a zero byte outside a file, which no program could take as an argument.
+std::optional<Request> read_request(Strings arguments);
+
+}  // namespace qm
