@@ -29,12 +29,13 @@ END
 # start_gateway NUMBER LINK_QUALITY: the number ends its addresses in the mesh and on the internet.
 start_gateway() {
   local public_address=198.51.100.$1
+  local details="upload:$(($1 * 20)) download:$(($1 * 200)) public_host:gate$1.example.org"
   add_host dns
   add_host internet
   connect eth0 mesh "192.168.0.$1/16"
   connect eth1 internet "$public_address/24"
   in_topology "link wlan0 192.168.0.$1 $2 $2" \
-    "service 192.168.0.$1 openvpn://192.168.0.$1:1600|udp|gw public_host:$public_address"
+    "service 192.168.0.$1 openvpn://192.168.0.$1:1600|udp|gw $details"
   run sh -c 'echo 1 >/proc/sys/net/ipv4/ip_forward'
   run iptables-legacy -A FORWARD -i eth0 -j REJECT
   run iptables-legacy -t nat -A POSTROUTING -o eth1 -j MASQUERADE
