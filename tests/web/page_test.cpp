@@ -1,0 +1,82 @@
+#include "tests/web/page_test.h"
+
+#include <poll.h>
+
+namespace qm {
+namespace {
+
+constexpr std::string_view DISPATCHER =
+    R"sh((IFS='|'; printf '%s|\n' "$*") >>"$IPKG_INSTROOT/records/operations"
+for file in "$IPKG_INSTROOT/replaced/$1 $2" "$IPKG_INSTROOT/replaced/$1"; do
+  [ ! -f "$file" ] || exec sh "$file" "$@"
+done
+exec "$IPKG_INSTROOT/usr/bin/qm-function" "$@")sh";
+
+std::string run_page(const Strings& handler, std::string_view query, std::string_view body) {
+  Strings argv{"/usr/lib/quelmar/qm-web"};
+  append(argv, handler);
+  const auto outcome = Command(argv)
+                           .environment("QUERY_STRING", query)
+                           .environment("CONTENT_TYPE", "multipart/form-data; boundary=edge")
+                           .environment("CONTENT_LENGTH", decimal(body.size()))
+                           .input(body)
+                           .capture_output()
+                           .capture_errors()
+                           .run();
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_THAT(outcome.errors, Not(HasSubstr("is not a function")));
+  const auto headers = before(outcome.output, "\r\n\r\n");
+  const auto content = after(outcome.output, "\r\n\r\n");
+  if (contains(headers, "attachment")) return outcome.output;
+  return concat({headers, "\r\n\r\n", join(split_words(content), " ")});
+}
+
+}  // namespace
+
+PageTest::PageTest() {
+  put_script("/usr/sbin/qm-function", DISPATCHER);
+  put("/proc/meminfo", "MemTotal: 250000 kB\n");
+  put("/etc/config/qm-core", "config settings settings\nconfig modules modules\n");
+  set_environment("SCRIPT_NAME", "/base");
+  set_environment("PATH_INFO", "/page");
+  set_environment("HTTP_HOST", "172.16.0.1");
+}
+
+void PageTest::replace(std::string_view operation, std::string_view shell_text) {
+  put(concat({"/replaced/", operation}), shell_text);
+}
+
+void PageTest::answer(std::string_view operation, std::string_view output) {
+  replace(operation, concat({"cat <<'END'\n", output, "\nEND\n"}));
+}
+
+std::string PageTest::get(const Strings& handler, std::string_view query) {
+  return run_page(handler, query, "--edge--");
+}
+
+std::string PageTest::post(const Strings& handler, const FormFields& form) {
+  std::string body;
+  for (const auto& field : form) {
+    body += concat({"--edge\r\nContent-Disposition: form-data; name=\"", field.name, "\""});
+    if (field.file_name) body += concat({"; filename=\"", *field.file_name, "\""});
+    body += concat({"\r\n\r\n", field.value, "\r\n"});
+  }
+  return run_page(handler, "", body + "--edge--\r\n");
+}
+
+Strings PageTest::calls_of(std::string_view operation) {
+  Strings found;
+  for (const auto& line : read_lines("/records/operations")) {
+    const auto arguments = after(line, "|");
+    if (before(line, "|") == operation)
+      found.emplace_back(arguments.substr(0, arguments.size() - 1));
+  }
+  return found;
+}
+
+Strings PageTest::awaited_calls_of(std::string_view operation) {
+  for (int tries = 0; tries < 6000 && calls_of(operation).empty(); ++tries) ::poll(nullptr, 0, 10);
+  return calls_of(operation);
+}
+
+}  // namespace qm
