@@ -5,7 +5,9 @@
 
 attribute() { on_node qm-function get_service_value "$@"; }
 
+# The intake would otherwise wait for the wall clock's next quarter of an hour.
 countdown_runs() {
+  on_node qm-function schedule_task <<<'qm-function update_olsr_services'
   run_gateway_check
   [ -n "$(attribute "$GATEWAY1" switch_candidate_timestamp)" ]
 }
