@@ -7,8 +7,10 @@
 #include "runtime/files.h"
 #include "runtime/process.h"
 #include "runtime/report_steps.h"
+#include "services/service_intake.h"
 #include "services/service_record.h"
 #include "services/service_view.h"
+#include "services/upstream_servers.h"
 #include "site.h"
 
 namespace qm {
@@ -84,10 +86,10 @@ void report_dns() {
     if (starts_with(line, "dhcp.@dnsmasq")) settings.push_back(line);
   }
   write_file("dns.uci", join_lines(settings));
-  for (const char* path : {"/etc/resolv.conf", "/tmp/resolv.conf.auto", "/var/etc/dnsmasq.conf",
-                           "/var/run/dnsmasq.servers"}) {
-    copy_if_present(path);
-  }
+  copy_if_present("/etc/resolv.conf");
+  copy_if_present("/tmp/resolv.conf.auto");
+  copy_if_present("/var/etc/dnsmasq.conf");
+  copy_if_present(DNSMASQ_SERVERS_FILE_DEFAULT);
   const Strings answers{look_up("localhost"), look_up(concat({"ns.", site::INTERN_DNS_DOMAIN})),
                         look_up(site::PUBLIC_NAME_SERVER), look_up(site::OUTSIDE_DOMAIN)};
   write_file("dns_tests.log", join(answers, "\n"));
@@ -113,7 +115,7 @@ void report_olsrd() {
   copy_if_present("/var/etc/olsrd.conf");
   write_file("olsrd_runtime.conf", request_olsrd_txtinfo("con"));
   write_file("olsrd_routes.log", request_olsrd_txtinfo("all"));
-  copy_if_present("/var/run/services_olsr");
+  copy_if_present(SERVICES_FILE);
 }
 
 void report_processes() {
