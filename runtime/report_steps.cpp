@@ -31,6 +31,15 @@ bool is_secret(std::string_view entry) {
   return is_in_list(option, SECRET_OPTIONS) || ends_with(option, "_secret");
 }
 
+std::string without_secrets(std::string_view listing) {
+  std::string kept;
+  while (!listing.empty()) {
+    const auto entry = take_entry(listing);
+    if (!is_secret(entry)) kept += entry;
+  }
+  return kept;
+}
+
 void run_beside(const ReportGroup& group, const std::function<void()>& meanwhile) {
   Command::forked([&group] {
     group.steps();
@@ -44,15 +53,6 @@ void run_beside(const ReportGroup& group, const std::function<void()>& meanwhile
 
 void save_output(Strings argv, std::string_view file) {
   Command(std::move(argv)).output_to_file(file).read_only().check();
-}
-
-std::string without_secrets(std::string_view listing) {
-  std::string kept;
-  while (!listing.empty()) {
-    const auto entry = take_entry(listing);
-    if (!is_secret(entry)) kept += entry;
-  }
-  return kept;
 }
 
 std::string list_uci_without_secrets(std::string_view package) {

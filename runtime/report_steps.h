@@ -11,11 +11,8 @@ namespace qm {
 /// Writes the program's output to the file; fails when the program does.
 void save_output(Strings argv, std::string_view file);
 
-/// The entries in the output of `uci show`, without those of options that hold a secret or a
-/// hardware address. A value may span several lines.
-std::string without_secrets(std::string_view listing);
-
-/// The only UCI listing that may go into a report. Empty when there is no such package.
+/// The only UCI listing that may go into a report: that of `uci show`, without all lines of the
+/// options that hold a secret or a hardware address. Empty when there is no such package.
 std::string list_uci_without_secrets(std::string_view package);
 
 /// Prints "<program> <target> - OK" or "<program> <target> - Error" for each of the blank-separated

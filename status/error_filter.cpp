@@ -83,8 +83,6 @@ bool sounds_alarming(std::string_view line) {
   return contains(lower_case, "error") || contains(lower_case, "crash");
 }
 
-}  // namespace
-
 Strings find_potential_errors(std::string_view log) {
   const Wildcard abandoned_request(ABANDONED_REQUEST);
   const std::vector<Wildcard> harmless(std::begin(HARMLESS_MESSAGES), std::end(HARMLESS_MESSAGES));
@@ -101,6 +99,8 @@ Strings find_potential_errors(std::string_view log) {
   }
   return errors;
 }
+
+}  // namespace
 
 Strings get_potential_error_messages(std::optional<int> max_lines) {
   if (max_lines && *max_lines < 0) fail("The number of lines must not be negative");

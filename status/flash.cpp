@@ -113,8 +113,6 @@ void print_copy(const Piece& piece) {
   }
 }
 
-}  // namespace
-
 bool shows_flash_damage(std::string_view kernel_log) {
   while (!kernel_log.empty()) {
     const auto line = take_line(kernel_log);
@@ -122,6 +120,8 @@ bool shows_flash_damage(std::string_view kernel_log) {
   }
   return false;
 }
+
+}  // namespace
 
 bool has_flash_or_filesystem_error_indicators() { return shows_flash_damage(query({"dmesg"})); }
 

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-bool shows_flash_damage(std::string_view kernel_log);
+/// Whether the kernel log tells of a failed checksum or an unreadable root file system.
 bool has_flash_or_filesystem_error_indicators();
 
 /// Copies `size` bytes of standard input to standard output, and reads none beyond them. Neither

@@ -48,8 +48,9 @@ Strings find_tunnel_neighbours() {
       if (!is_address_row(row)) continue;
       const auto route = look_up_route(nth_word(row, 1));
       const auto device = parse_route_device(route);
-      if (device && starts_with(*device, device_prefix))
+      if (device && starts_with(*device, device_prefix)) {
         neighbours.emplace_back(nth_word(route, 1));
+      }
     }
   });
   return neighbours;
