@@ -52,13 +52,16 @@ int set_plugin_string(const char* value, void* data, plugin_parameter_addon addo
 uint16_t get_msg_seqno() { return 0x1234; }
 uint8_t reltime_to_me(uint32_t milliseconds) { return static_cast<uint8_t>(milliseconds / 10000); }
 
-timer_entry* olsr_start_timer(unsigned milliseconds, uint8_t, bool, void (*callback)(void*), void*,
-                              void*) {
-  timer = {callback, milliseconds};
-  return &timer;
-}
-void olsr_change_timer(timer_entry* entry, unsigned milliseconds, uint8_t, bool) {
+void olsr_change_timer(timer_entry* entry, unsigned milliseconds, uint8_t jitter, bool periodic) {
+  EXPECT_EQ(jitter, 25);
+  EXPECT_TRUE(periodic);
   entry->milliseconds = milliseconds;
+}
+timer_entry* olsr_start_timer(unsigned milliseconds, uint8_t jitter, bool periodic,
+                              void (*callback)(void*), void*, void*) {
+  timer.callback = callback;
+  olsr_change_timer(&timer, milliseconds, jitter, periodic);
+  return &timer;
 }
 void olsr_stop_timer(timer_entry* entry) { *entry = {}; }
 
