@@ -16,7 +16,11 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-con
                     -Wno-psabi -fstack-protector-strong -ffunction-sections -fdata-sections)
 add_link_options(LINKER:--gc-sections,--as-needed,-O1,-z,relro,-z,noexecstack)
 
-# The board's pages have 4 KiB. The linker would pad every file for the 64 KiB that MIPS allows.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "mipsel")
+  # The flash is small and compressed, and the node's time goes into starting processes, not into
+  # computing. So: the short instructions, and left in an order that repeats and compresses well.
+  add_compile_options(-mips16 -fno-schedule-insns -fno-schedule-insns2 -fno-tree-ter
+                      -fno-caller-saves -fno-move-loop-invariants -fno-gcse)
+  # The board's pages have 4 KiB. The linker would pad every file for the 64 KiB that MIPS allows.
   add_link_options(LINKER:-z,max-page-size=4096)
 endif()
