@@ -262,10 +262,6 @@ Response action_wifi_device(const Request& request) {
 }
 
 Response action_modules(const Request& request) {
-  auto notes = start_package_work("remove_quelmar_modules", request.get("remove"),
-                                  translate("Removing modules in background."));
-  append(notes, start_package_work("install_from_quelmar_repository", request.get("install"),
-                                   translate("Installing modules in background.")));
   const auto modules = space_split(qm_function("get_qm_modules"));
   if (request.has("save")) save_modules(request, modules);
 
@@ -281,13 +277,19 @@ Response action_modules(const Request& request) {
   }
   const auto default_url = qm_function("get_default_quelmar_opkg_repository_base_url");
   const auto configured_url = qm_function("get_configured_quelmar_opkg_repository_base_url");
-  view.set("messages", html_display_message_list(notes, Box::info))
-      .set_flag("has_dns", qm_bool_function("has_quelmar_dns"))
+  view.set_flag("has_dns", qm_bool_function("has_quelmar_dns"))
       .set("default_url", default_url)
       .set("configured_url", configured_url)
       .set_flag("is_default", default_url == configured_url)
       .set("log", qm_function("get_custom_log_content", {"opkg_quelmar"}));
-  return page(view.render("qm_modules"));
+
+  // This comes last: the work ends with a restart of the web server, which would cut the page off.
+  auto notes = start_package_work("remove_quelmar_modules", request.get("remove"),
+                                  translate("Removing modules in background."));
+  append(notes, start_package_work("install_from_quelmar_repository", request.get("install"),
+                                   translate("Installing modules in background.")));
+  return page(
+      view.set("messages", html_display_message_list(notes, Box::info)).render("qm_modules"));
 }
 
 Response action_settings(const Request& request) {
