@@ -8,11 +8,13 @@ constexpr std::int64_t LARGEST_ID_PART = 255;
 }  // namespace
 
 Strings generic_split(std::string_view text, std::string_view characters) {
-  std::string runs(text);
-  for (char& c : runs) {
-    if (characters.find(c) == std::string_view::npos) c = '\0';
+  Strings runs;
+  for (auto start = text.find_first_of(characters); start != std::string_view::npos;) {
+    const auto end = text.find_first_not_of(characters, start);
+    runs.emplace_back(text.substr(start, end - start));
+    start = text.find_first_of(characters, end);
   }
-  return split_words(runs, std::string_view("", 1));
+  return runs;
 }
 
 std::optional<std::string> parse_number_string(std::string_view text) {
