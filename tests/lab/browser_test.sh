@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# A new operator sets a freshly flashed node up in the browser: see tests/web/walk_through.js.
+. "$(dirname "$0")/harness.sh"
+
+boot gateway1 gateway2 neighbour servers
+NODE_PATH=$DEPS_DIR/browser/node_modules node "$PROJECT_DIR/tests/web/walk_through.js" \
+  "$(<"$LAB_DIR/web-address")" "$(root_password)"

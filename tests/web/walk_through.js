@@ -1,0 +1,238 @@
+// walk_through.js ADDRESS PASSWORD: what a new operator does with the lab's node, in Chromium.
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const [address, password] = process.argv.slice(2);
+const PATIENCE_MILLISECONDS = 120000;
+const HOSTILE = '<img/src=x/onerror=alert(1)>';
+const FIRST = '#gw_openvpn_192_168_0_246_1600_udp';
+const SECOND = '#gw_openvpn_192_168_0_247_1600_udp';
+
+function lab(args, input = '') {
+  const script = path.join(__dirname, '../../scripts/lab');
+  return execFileSync(script, args, { input, encoding: 'utf8' }).trim();
+}
+const onNode = (...command) => lab(['exec', ...command]);
+const appendOnNode = (file, text) => lab(['exec', 'tee', '-a', file], `${text}\n`);
+const awaitOnNode = (condition) =>
+  onNode('timeout', '120', 'sh', '-c', `until ${condition}; do usleep 50000; done`);
+
+function learnMesh() {
+  awaitOnNode('qm-function get_olsr_neighbours | grep -q 0.247 && grep -q 0.247 /var/run/services_olsr');
+  lab(['tick']);
+  onNode('qm-function', 'update_olsr_services');
+}
+
+const see = (page, text) => page.getByText(text).first().waitFor();
+
+async function follow(page, target) {
+  await Promise.all([page.waitForEvent('load'), target.click()]);
+}
+const press = (page, name) => follow(page, page.getByRole('button', { name, exact: true }));
+const open = (page, name) => follow(page, page.locator('header').getByRole('link', { name, exact: true }));
+
+async function downloaded(page, target) {
+  const [download] = await Promise.all([page.waitForEvent('download'), target.click()]);
+  return { name: download.suggestedFilename(), content: fs.readFileSync(await download.path()) };
+}
+
+async function readStatus(page) {
+  learnMesh();
+  await page.goto(address);
+  await page.locator('#neighbor_section').getByRole('link', { name: '192.168.1.5' }).waitFor();
+  await page.locator('#network_table_lan').getByText('172.16.0.1').waitFor();
+  await page.locator('#status_rows img').first().waitFor({ state: 'detached' });
+  assert.doesNotMatch(await page.innerText('#status_rows'), /No response/);
+}
+
+async function logIn(page) {
+  await open(page, 'Network');
+  await page.getByLabel('Password').fill('wrong');
+  await press(page, 'Login');
+  await see(page, 'Invalid username or password');
+  await page.getByLabel('Password').fill(password);
+  await press(page, 'Login');
+}
+
+async function setNodeId(page) {
+  await page.fill('[name=new_quelmar_id]', '2.50');
+  await press(page, 'use');
+  await see(page, 'changed successfully');
+  await see(page, '192.168.2.50 / 255.255.0.0');
+  learnMesh();
+}
+
+async function enableModule(page) {
+  await open(page, 'Modules');
+  await page.locator('#free_space[title*="%"]').waitFor();
+  await page.check('[name=qm-openvpn_enabled]');
+  await press(page, 'Save');
+  assert(await page.isChecked('[name=qm-openvpn_enabled]'));
+}
+
+async function getCertificate(page) {
+  await open(page, 'Certificate');
+  await page.getByLabel('Full Member Name').fill('Erika Muster');
+  await page.getByLabel('Member Email Address').fill('erika@example.org');
+  await press(page, 'generate');
+  await see(page, '2.50.aps.mesh.test');
+
+  const [authority] = await Promise.all([
+    page.waitForEvent('popup'),
+    page.getByRole('button', { name: 'Upload your request' }).click(),
+  ]);
+  await see(authority, 'your request has been received');
+  await authority.close();
+
+  const request = await downloaded(page, page.getByRole('link', { name: 'Download the CSR file' }));
+  assert.match(request.name, /^AP2\.50_user_[\d-]{10}\.csr$/);
+  const buffer = Buffer.from(lab(['sign'], request.content));
+  await page.setInputFiles('[name=opensslfile]', { name: 'node.crt', mimeType: 'text/plain', buffer });
+  await press(page, 'upload');
+}
+
+async function seeTunnel(page) {
+  await see(page, 'Tunnel inactive');
+  lab(['tick']);
+  await see(page, 'Tunnel active');
+  await press(page, 'restart VPN Tunnel');
+  await see(page, 'Tunnel active');
+  await open(page, 'Connection Log');
+  assert.match(await page.inputValue('textarea'), /192\.168\.0\.246/);
+}
+
+async function arrangeGateways(page) {
+  const row = (position) => page.locator('#gateways tr').nth(position);
+  const act = (id, title) => follow(page, page.locator(id).getByTitle(title, { exact: true }));
+  appendOnNode('/etc/topology/hostile',
+    `service 192.168.1.5 openvpn://192.168.1.7:1601|udp|gw public_host:${HOSTILE} upload:<b>`);
+  awaitOnNode('grep -q onerror /var/run/services_olsr');
+  onNode('qm-function', 'update_olsr_services');
+  appendOnNode('/tmp/qm-services-volatile.d/traceroute_gw_cache',
+    '192.168.1.7 10.1.0.1,192.168.0.9,192.168.21.5,192.168.10.6');
+
+  await open(page, 'Gateways');
+  await page.locator(`${FIRST} [active=y]`).waitFor();
+  await page.locator(`${FIRST} [status=y]`).waitFor();
+  await row(3).getByText(HOSTILE).waitFor();
+  assert.match(await row(3).innerText(), /192\.168\.1\.7:1601/);
+  assert.match(await row(3).getByRole('link').getAttribute('href'),
+    /route=192\.168\.2\.50,192\.168\.1\.5,192\.168\.10\.6$/);
+  assert(await page.locator(`${FIRST} [name=delete_service]`).isDisabled());
+
+  await act(SECOND, 'move to top and connect immediately');
+  await row(1).getByText('192.168.0.247').waitFor();
+  await act(SECOND, 'reset offset');
+  await row(1).getByText('192.168.0.246').waitFor();
+  await act(SECOND, 'disable');
+  await page.locator(`${SECOND}[disabled=y]`).waitFor();
+  await act(SECOND, 'enable');
+
+  await page.getByLabel('Add Gateway manually').fill('192.168.77.1');
+  await press(page, 'Add');
+  const added = '#gw_openvpn_192_168_77_1_1600_udp';
+  await page.locator(added).getByText('unreachable').waitFor();
+  await act(added, 'delete');
+  await page.locator(FIRST).waitFor();
+  assert.equal(await page.locator(added).count(), 0);
+}
+
+async function mapPorts(page) {
+  const form = page.locator('#forwardings_qm_vpn');
+  const targets = () => onNode('iptables', '-t', 'nat', '-S').match(/172\.16\.0\.\d+(?=:22)/g) ?? [];
+  await open(page, 'Port-Mapping');
+  await see(page, 'Based on your Certificate (2.50.aps.mesh.test)');
+  for (const target of ['172.16.0.2', '172.16.0.3']) {
+    await form.getByLabel('Target-Address').fill(target);
+    await form.getByLabel('Target-Port').fill('22');
+    await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
+  }
+  assert(targets().includes('172.16.0.2'));
+  await follow(page, form.getByTitle('Del').first());
+  assert.deepEqual([...new Set(targets())], ['172.16.0.3']);
+}
+
+async function changeSettings(page) {
+  await open(page, 'Settings');
+  await page.getByLabel('Sort order').selectOption('hop');
+  await page.getByLabel('NTP').uncheck();
+  await press(page, 'Save');
+  assert.equal(onNode('uci', 'get', 'qm-core.settings.use_olsrd_ntp'), '0');
+  await open(page, 'Gateways');
+  await page.locator(FIRST).getByRole('link', { name: '1.00' }).waitFor();
+}
+
+async function reinstallModule(page) {
+  await open(page, 'Modules');
+  for (const [action, outcome] of [['remove', 'install'], ['install', 'remove']]) {
+    await follow(page, page.locator(`a[href$="?${action}=qm-olsr2"]`));
+    await see(page, 'modules in background');
+    awaitOnNode('! ps | grep -q "[r]edirect_to_opkg"');
+    await page.reload();
+    await page.locator(`a[href$="?${outcome}=qm-olsr2"]`).waitFor();
+  }
+  assert.match(await page.inputValue('textarea'), /qm-olsr2/);
+}
+
+async function downloadReport(page) {
+  await open(page, 'Report');
+  await see(page, 'No report available');
+  await press(page, 'Generate');
+  lab(['tick']);
+  await open(page, 'Report');
+  const report = await downloaded(page, page.getByRole('button', { name: 'Download' }));
+  assert.match(report.name, /^AP-report-AP-2-50-.*\.tar\.gz$/);
+  assert.match(execFileSync('tar', ['-tz'], { input: report.content, encoding: 'utf8' }), /report\//);
+}
+
+async function joinNetwork(page) {
+  const ssid = `${HOSTILE} qmx`;
+  appendOnNode('/etc/radios.conf', `cell wlan0 02:00:00:00:03:09 6 -70 none ${ssid}`);
+  await page.goto(`${address}cgi-bin/luci/quelmar/basis/network/radio0`);
+  await press(page, ssid);
+  await see(page, `(SSID): ${ssid}`);
+  await open(page, 'Status');
+  await page.locator('#wireless_section').getByText(ssid).waitFor();
+}
+
+async function logOut(page) {
+  await open(page, 'Logout');
+  await open(page, 'Certificate');
+  await see(page, 'Authorization Required');
+}
+
+async function walk(browser) {
+  const faults = [];
+  const context = await browser.newContext({ locale: 'en-US' });
+  context.setDefaultTimeout(PATIENCE_MILLISECONDS);
+  await context.route(/^https:/, (route) => route.fulfill({ body: 'The map' }));
+  const page = await context.newPage();
+  page.on('pageerror', (error) => faults.push(error.stack));
+  page.on('dialog', (dialog) => {
+    faults.push('A hostile script ran.');
+    dialog.dismiss();
+  });
+  page.on('response', (response) => {
+    const isLogin = response.status() === 403 && response.request().isNavigationRequest();
+    if (response.status() >= 400 && !isLogin) faults.push(`${response.status()} ${response.url()}`);
+  });
+
+  for (const step of [readStatus, logIn, setNodeId, enableModule, getCertificate, seeTunnel,
+    arrangeGateways, mapPorts, changeSettings, reinstallModule, downloadReport, joinNetwork, logOut]) {
+    console.log(step.name);
+    await step(page).catch(async (error) => {
+      console.error(await page.innerText('body'));
+      throw error;
+    });
+    assert.deepEqual(faults, []);
+  }
+}
+
+(async () => {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  const browser = await chromium.launch({ executablePath, args: ['--disable-gpu', '--disable-quic'] });
+  await walk(browser).finally(() => browser.close());
+})();
