@@ -40,6 +40,9 @@ put() {
 # log_has PATTERN: does a line of the node's system log match the extended regular expression?
 log_has() { grep -Eq -- "$1" <<<"$(on_node logread)"; }
 
+# files_in_etc: a checksum for each file of the node's configuration.
+files_in_etc() { on_node find /etc -type f -exec md5sum {} + | sort -k 2; }
+
 # prints TEXT COMMAND...: is this the command's output? For use with "eventually".
 prints() { [ "$("${@:2}")" = "$1" ]; }
 

@@ -1,0 +1,150 @@
+// The repository's address, the runs of the package manager, and the record of the modules.
+#include "runtime/optional_modules.h"
+#include "tests/support/node_test.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view CONFIG = "/tmp/opkg-quelmar.conf";
+constexpr const char* PREFIX = "https://downloads.quelmar.example/openwrt";
+constexpr const char* BOOT_JOB = "/usr/lib/quelmar/boot/install_missing_modules";
+
+class InstallerTest : public NodeTest {
+ protected:
+  InstallerTest() {
+    set_version("0.5.6-2885");
+    install_from_platform("/etc/openwrt_release");
+    stand_in("mount", R"(rm -rf "$IPKG_INSTROOT/etc/opkg/keys")");
+    stand_in("umount", R"(rm -f "$1/keys")");
+    package_manager("");
+  }
+
+  static void set_version(std::string_view version) {
+    put("/usr/lib/opkg/info/qm-core.control", concat({"Version: ", version, "\n"}));
+  }
+
+  /// Runs the shell text for an installation or a removal, and then fails.
+  static void package_manager(std::string_view work) {
+    stand_in("opkg", concat({R"(arrive() {
+      printf 'Package: %s\nStatus: install user installed\n\n' "$@" >>"$IPKG_INSTROOT/usr/lib/opkg/status"
+    }
+    case "$*" in
+      status*) echo 'Architecture: mipsel_24kc' ;;
+      *' install '* | *' remove '*) )",
+                             work, "\n;; esac; exit 255"}));
+  }
+
+  static void record_modules(std::string_view modules) {
+    put("/etc/config/qm-core",
+        concat({"config modules modules\noption installed '", modules, "'\n"}));
+  }
+};
+
+TEST_F(InstallerTest, DerivesTheRepositoryFromTheVersion) {
+  const Strings ask{"get_default_quelmar_opkg_repository_base_url"};
+  EXPECT_EQ(output_of(ask), concat({PREFIX, "/stable/0.5.6\n"}));
+  set_version("0.5.7-unstable-3001");
+  EXPECT_EQ(output_of(ask), concat({PREFIX, "/testing/0.5.7-unstable-3001\n"}));
+  set_version("");
+  EXPECT_EQ(output_of(ask), "");
+  EXPECT_THAT(log(), ElementsAre(HasSubstr("[ERROR] Failed to retrieve quelmar firmware version")));
+}
+
+TEST_F(InstallerTest, KeepsItsConfigurationUntilTheRepositoryChanges) {
+  put(CONFIG, "edited\n");
+  EXPECT_EQ(run({"opkg-qmx", "list"}).status, 0);
+  EXPECT_EQ(read_text(CONFIG), "edited\n");
+
+  output_of({"set_configured_quelmar_opkg_repository_url", "http://mine"});
+  output_of({"run_quelmar_opkg", "list"});
+  EXPECT_EQ(read_text(CONFIG), R"(dest root /
+dest ram /tmp
+lists_dir ext /var/opkg-lists-quelmar
+option overlay_root /overlay
+option check_signature
+
+src/gz qm_base http://mine/packages/mipsel_24kc/base
+src/gz qm_packages http://mine/packages/mipsel_24kc/packages
+src/gz qm_routing http://mine/packages/mipsel_24kc/routing
+src/gz qm_luci http://mine/packages/mipsel_24kc/luci
+src/gz qm_quelmar http://mine/packages/mipsel_24kc/quelmar
+src/gz qm_core http://mine/targets/ramips/mt7621/packages
+)");
+
+  for (const auto& url : {concat({PREFIX, "/stable/0.5.6"}), std::string()}) {
+    uci_set("qm-core.modules.repository_url", "http://mine");
+    output_of({"set_configured_quelmar_opkg_repository_url", url});
+    EXPECT_FALSE(uci_find("qm-core.modules.repository_url"));
+  }
+
+  // A busy package manager must not leave a useless configuration behind.
+  stand_in("opkg", "exit 255");
+  EXPECT_EQ(call({"run_quelmar_opkg", "list"}).status, 1);
+  EXPECT_FALSE(file_exists(CONFIG));
+}
+
+TEST_F(InstallerTest, UncoversTheFeedsBeforeASignalEndsIt) {
+  package_manager("kill -TERM $PPID");
+  EXPECT_EQ(call({"run_quelmar_opkg", "install", "x"}).status, 128 + SIGTERM);
+  EXPECT_THAT(calls().back(), StartsWith("umount "));
+  EXPECT_THAT(list_directory("/tmp"), Not(Contains(HasSubstr("keys"))));
+}
+
+TEST_F(InstallerTest, InstallsNothingWhileTheFeedsCannotBeHidden) {
+  stand_in("mount", "exit 32");
+  EXPECT_EQ(call({"run_quelmar_opkg", "list"}).status, 32);
+  EXPECT_EQ(call({"install_from_quelmar_repository", "qm-olsr2"}).status, 0);
+  EXPECT_THAT(calls(), Not(Contains(HasSubstr("--conf"))));
+}
+
+TEST_F(InstallerTest, EnablesWhatArrivedAndRecordsOnlyACompleteInstallation) {
+  record_modules("qm-goodies");
+  package_manager("arrive qm-captive-portal qm-openvpn tool");
+  output_of({"install_from_quelmar_repository", "tool", "qm-captive-portal", "qm-goodies"});
+  EXPECT_THAT(applied(), ElementsAre("qm-captive-portal", "qm-core", "qm-core", "qm-openvpn"));
+  EXPECT_EQ(uci_get("qm-core.modules.enabled"), "qm-captive-portal qm-openvpn");
+  EXPECT_EQ(output_of({"get_missing_modules"}), "qm-goodies\n");
+
+  output_of({"install_from_quelmar_repository", "tool"});
+  EXPECT_EQ(uci_get("qm-core.modules.installed"), "qm-openvpn qm-captive-portal");
+}
+
+TEST_F(InstallerTest, RecordsWhatIsLeftAfterAFailedRemoval) {
+  install("qm-olsr2");
+  record_modules("qm-olsr2 qm-goodies");
+  EXPECT_EQ(run({"opkg-qmx", "remove", "qm-olsr2"}).status, 0);
+  EXPECT_THAT(calls(), Contains(EndsWith(".conf --autoremove --force-remove remove qm-olsr2")));
+  EXPECT_EQ(uci_get("qm-core.modules.installed"), "qm-olsr2");
+}
+
+TEST_F(InstallerTest, LogsAllButTheHarmlessMessages) {
+  put("/var/log/opkg_quelmar.log", "earlier\n");
+  package_manager(R"(echo Installing; echo 'Collected errors:' >&2
+    for name in olsrd2 other; do
+      echo " * resolve_conffiles: Existing conffile /etc/config/$name is different from the" \
+        "conffile in the new package. The new conffile will be placed at /etc/config/$name-opkg." >&2
+    done; printf unfinished)");
+  EXPECT_EQ(output_of({"redirect_to_opkg_quelmar_logfile", "install_from_quelmar_repository", "x"}),
+            "");
+  EXPECT_THAT(read_lines("/var/log/opkg_quelmar.log"),
+              ElementsAre("earlier", "Installing", HasSubstr("other-opkg"), "unfinished"));
+}
+
+TEST_F(InstallerTest, WaitsForTheMeshForFifteenMinutes) {
+  stand_in("nslookup", "exit 1");
+  const struct {
+    const char* recorded;
+    int minutes;
+    bool waits;
+  } cases[] = {{"", 3, false}, {"qm-openvpn", 15, false}, {"qm-openvpn", 14, true}};
+  for (const auto& [recorded, minutes, waits] : cases) {
+    record_modules(recorded);
+    set_uptime(Minutes(minutes));
+    EXPECT_EQ(run({BOOT_JOB}).status, 0);
+    EXPECT_EQ(pending_tasks().size(), waits ? 1U : 0U) << recorded << minutes;
+  }
+  EXPECT_THAT(calls(), Not(Contains(StartsWith("opkg"))));
+}
+
+}  // namespace
+}  // namespace qm
