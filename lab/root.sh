@@ -58,8 +58,8 @@ build_base() {
   done
 }
 
-# copy_cached ROOT NAME STAMP BUILDER [ARGUMENT...]: the builder fills a folder once for all labs, and
-# again when the stamp changes.
+# copy_cached ROOT NAME STAMP BUILDER [ARGUMENT...]: the builder fills a folder once for all labs,
+# and again when the stamp changes.
 copy_cached() (
   local root=$1 cache=$BUILD_DIR/node-$2 stamp=$3
   exec 9>"$cache.lock"
@@ -72,7 +72,10 @@ copy_cached() (
   cp -aT "$cache" "$root"
 )
 
-base_stamp() { stat -c %Y "$BUSYBOX" /var/lib/dpkg/status && cat "$PROGRAM_LIST" "${BASH_SOURCE[0]}"; }
+base_stamp() {
+  stat -c %Y "$BUSYBOX" /var/lib/dpkg/status
+  cat "$PROGRAM_LIST" "${BASH_SOURCE[0]}"
+}
 
 # lay_over FOLDER [ROOT]: copies a folder that is laid out as on the node into the node's root.
 lay_over() { cp -dRT --preserve=mode,timestamps --remove-destination "$1" "${2:-$NODE_ROOT}"; }
@@ -111,7 +114,7 @@ flash() {
   enable_services "$root"
 }
 
-# build_root ROOT first|next: the root file system of a node that is freshly flashed with that image.
+# build_root ROOT first|next: the root file system of a node just flashed with that image.
 build_root() {
   local root=$1 image=$BUILD_DIR/$2-image.tar
   copy_cached "$root" "$2" "$(stat -L -c %y "$image" && base_stamp)" flash "$image"

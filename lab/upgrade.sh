@@ -4,9 +4,10 @@
 # The node's own tar reads and writes its files, so that no link leads out of its root.
 save_kept_files() {
   # shellcheck disable=SC2016
-  chroot "$NODE_ROOT" /bin/sh -c 'cd / && for path in $(grep -hv "^#" lib/upgrade/keep.d/*); do
-    [ ! -e "$path" ] || echo "${path#/}"
-  done | tar -cf - -T -'
+  chroot "$NODE_ROOT" /bin/sh -c 'for path in $(grep -hv "^#" /lib/upgrade/keep.d/*); do
+      [ ! -e "$path" ] || set -- "$@" "${path#/}"
+    done
+    tar -cf - -C / "$@"'
 }
 
 upgrade_node() {

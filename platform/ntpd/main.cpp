@@ -62,7 +62,11 @@ int open_socket(const char* host, int (*attach)(int, const sockaddr*, socklen_t)
 
 int serve() {
   const int channel = open_socket("0.0.0.0", bind);
-  while (channel >= 0) {
+  if (channel < 0) {
+    std::perror("ntpd");
+    return 1;
+  }
+  for (;;) {
     Packet request{};
     sockaddr client{};
     socklen_t size = sizeof client;
@@ -70,8 +74,6 @@ int serve() {
     const Packet reply{VERSION_4_SERVER, 2, {}, request.sent, now(), now()};
     sendto(channel, &reply, sizeof reply, 0, &client, size);
   }
-  std::perror("ntpd");
-  return 1;
 }
 
 /// Runs in a process of its own, which the timer ends if the name or the server stays silent.

@@ -20,9 +20,11 @@ for package in luci openvpn qm-openvpn uhttpd wireless; do
     "$(grep . "$FIXTURES/migrated/$package" || true)"
 done
 for package in firewall network olsrd qm-core system; do
-  expect_eq "$(grep -vxFf "$NODE_ROOT/etc/config/$package" "$FIXTURES/migrated/$package" || true)" ""
+  missing=$(grep -vxFf "$NODE_ROOT/etc/config/$package" "$FIXTURES/migrated/$package" || true)
+  expect_eq "$missing" ""
 done
-expect_no_match "$(on_node uci show)" "zone_local|(name|src|dest)='(quelmar|free)'|qm_tap|ugw upload"
+expect_no_match "$(on_node uci show)" \
+  "zone_local|(name|src|dest)='(quelmar|free)'|qm_tap|ugw upload"
 expect_no_match "$(on_node logread)" trapped
 
 migrated=$(files_in_etc)

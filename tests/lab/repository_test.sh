@@ -30,7 +30,8 @@ expect_eq "$(on_node qm-function get_missing_modules)" ""
 
 # A list that was changed after it was signed.
 cp -R "$feed" "$SCRATCH/genuine"
-gzip -dc "$SCRATCH/genuine/Packages.gz" | sed 's/^Section: .*/Section: forged/' | gzip >"$feed/Packages.gz"
+gzip -dc "$SCRATCH/genuine/Packages.gz" | sed 's/^Section: .*/Section: forged/' |
+  gzip >"$feed/Packages.gz"
 expect_match "$(on_node opkg-qmx install qm-olsr2 2>&1)" 'Signature check failed for qm_quelmar'
 expect lacks_module "${OLSR2[@]}"
 

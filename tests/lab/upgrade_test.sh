@@ -26,7 +26,7 @@ expect_eq "$(on_node ls /etc/uci-defaults)" ""
 
 eventually connects_to "$GATEWAY2"
 lab tick
-eventually reaches_internet on_node
+eventually reaches_internet node
 expect on_node qm-function is_qm_module_installed_and_enabled qm-olsr2
 eventually on_node pidof olsrd2
 expect_eq "$(what_must_stay)" "$before"
