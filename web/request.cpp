@@ -78,11 +78,13 @@ std::optional<FormFields> parse_form(std::string_view content_type, std::string_
   return parse_urlencoded(is_form ? body : "");
 }
 
-bool is_foreign(std::string_view fetch_site, std::string_view origin, std::string_view referer,
-                std::string_view host) {
-  if (!fetch_site.empty()) return fetch_site != "same-origin" && fetch_site != "none";
-  const auto source = origin.empty() ? referer : origin;
-  return !source.empty() && before(after(source, "://"), "/") != host;
+bool is_foreign(const BrowserMarks& marks, std::string_view host) {
+  if (!marks.fetch_site.empty()) return !is_in_list(marks.fetch_site, "same-origin none");
+  const auto source = marks.origin.empty() ? marks.referer : marks.origin;
+  // Over plain HTTP, a link on another site can have the browser send no source. Our own links and
+  // forms always bring one, and a script's client does not ask for HTML.
+  if (source.empty()) return contains(marks.accept, "text/html");
+  return before(after(source, "://"), "/") != host;
 }
 
 const FormField* Request::find(std::string_view name) const {
@@ -103,10 +105,11 @@ std::optional<Request> read_request(Strings arguments) {
   auto posted = parse_form(environment_value("CONTENT_TYPE"), *body);
   if (!posted) return std::nullopt;
 
-  Request request{
-      std::move(arguments), parse_urlencoded(environment_value("QUERY_STRING")),
-      is_foreign(environment_value("HTTP_SEC_FETCH_SITE"), environment_value("HTTP_ORIGIN"),
-                 environment_value("HTTP_REFERER"), environment_value("HTTP_HOST"))};
+  const BrowserMarks marks{environment_value("HTTP_SEC_FETCH_SITE"),
+                           environment_value("HTTP_ORIGIN"), environment_value("HTTP_REFERER"),
+                           environment_value("HTTP_ACCEPT")};
+  Request request{std::move(arguments), parse_urlencoded(environment_value("QUERY_STRING")),
+                  is_foreign(marks, environment_value("HTTP_HOST"))};
   for (auto& field : *posted) request.fields.push_back(std::move(field));
   for (const auto& field : request.fields) {
     if (!field.file_name && field.value.find('\0') != std::string::npos) return std::nullopt;

@@ -28,10 +28,17 @@ FormFields parse_urlencoded(std::string_view text);
 /// The fields of a posted form; nothing when it is cut short. Other content has no fields.
 std::optional<FormFields> parse_form(std::string_view content_type, std::string_view body);
 
-/// Whether the headers Sec-Fetch-Site, Origin or Referer, the first that is there, name another
-/// site than `host`. A neighbour in the mesh's domain is another site.
-bool is_foreign(std::string_view fetch_site, std::string_view origin, std::string_view referer,
-                std::string_view host);
+/// The request's headers Sec-Fetch-Site, Origin, Referer and Accept.
+struct BrowserMarks {
+  std::string_view fetch_site;
+  std::string_view origin;
+  std::string_view referer;
+  std::string_view accept;
+};
+
+/// Whether the first of the three sources that is there names another site than `host`, or a
+/// browser names none at all. A neighbour in the mesh's domain is another site.
+bool is_foreign(const BrowserMarks& marks, std::string_view host);
 
 struct Request {
   /// The path elements behind the page's own.

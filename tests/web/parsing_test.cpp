@@ -37,24 +37,24 @@ TEST(Request, ReadsAnUploadWholeOrNotAtAll) {
 }
 
 TEST(Request, KnowsAnotherSite) {
+  const char* html = "text/html,*/*;q=0.8";
   const struct {
-    const char* fetch_site;
-    const char* origin;
-    const char* referer;
+    BrowserMarks marks;
     bool foreign;
-  } cases[] = {{"same-origin", "", "", false},
-               {"none", "", "", false},
-               {"same-site", "", "", true},
-               {"cross-site", "https://node", "", true},
-               {"", "https://node", "", false},
-               {"", "null", "https://node/", true},
-               {"", "https://node:8080", "", true},
-               {"", "", "https://node/page", false},
-               {"", "", "https://node.evil.example/node", true},
-               {"", "", "", false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_foreign(c.fetch_site, c.origin, c.referer, "node"), c.foreign)
-        << c.fetch_site << "|" << c.origin << "|" << c.referer;
+  } cases[] = {{{"same-origin", "", "", html}, false},
+               {{"none", "", "", html}, false},
+               {{"same-site", "", "", html}, true},
+               {{"cross-site", "https://node", "", html}, true},
+               {{"", "https://node", "", html}, false},
+               {{"", "null", "https://node/", html}, true},
+               {{"", "https://node:8080", "", html}, true},
+               {{"", "", "https://node/page", html}, false},
+               {{"", "", "https://node.evil.example/node", html}, true},
+               {{"", "", "", html}, true},
+               {{"", "", "", "*/*"}, false}};
+  for (const auto& [marks, foreign] : cases) {
+    EXPECT_EQ(is_foreign(marks, "node"), foreign)
+        << marks.fetch_site << "|" << marks.origin << "|" << marks.referer << "|" << marks.accept;
   }
 }
 
