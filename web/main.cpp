@@ -52,12 +52,13 @@ Response error_page(std::string_view status, std::string_view message) {
 }
 
 Response respond(std::string_view name, Strings arguments) {
-  const auto request = read_request(std::move(arguments));
+  // Only the actions change anything, and only when they are given parameters.
+  const auto request = starts_with(name, "action_") ? read_request(std::move(arguments))
+                                                    : read_bare_request(std::move(arguments));
   if (!request) {
     return error_page("400 Bad Request", translate("The request is too large or malformed."));
   }
-  // Only the actions change anything, and only when they are given parameters.
-  if (request->foreign && starts_with(name, "action_") && !request->fields.empty()) {
+  if (request->foreign && !request->fields.empty()) {
     return error_page("403 Forbidden",
                       translate("This request came from another site and was refused."));
   }

@@ -117,4 +117,9 @@ std::optional<Request> read_request(Strings arguments) {
   return request;
 }
 
+Request read_bare_request(Strings arguments) {
+  read_body();
+  return {std::move(arguments), {}, false};
+}
+
 }  // namespace qm

@@ -58,4 +58,8 @@ struct Request {
 /// or has a zero byte outside a file, which no program could take as an argument.
 std::optional<Request> read_request(Strings arguments);
 
+/// The request without its parameters. Anyone may ask for a public page, and a form of many tiny
+/// fields would take many times its size in memory.
+Request read_bare_request(Strings arguments);
+
 }  // namespace qm

@@ -41,6 +41,8 @@ TEST_F(BasePage, RefusesWhatAnotherSiteOrABrokenClientSends) {
   EXPECT_THAT(get({"action_network"}, "new_quelmar_id=7%00"), HasSubstr("Status: 400"));
   EXPECT_THAT(post({"action_report"}, {{"generate", std::string(REQUEST_LIMIT_BYTES, 'x'), {}}}),
               HasSubstr("Status: 400"));
+  // What is no action does not even look at a parameter.
+  EXPECT_THAT(get({"get_report_timestamp"}, "x=%00"), EndsWith("\r\n\r\nnull"));
   set_environment("HTTP_SEC_FETCH_SITE", "cross-site");
   EXPECT_THAT(get({"action_modules"}, "remove=qm-olsr2"), HasSubstr("Status: 403"));
   EXPECT_THAT(post({"action_report"}, {{"generate", "", {}}}), HasSubstr("Status: 403"));
