@@ -8,7 +8,8 @@ local SESSIONS_DIR = "/var/run/web-sessions"
 local IDLE_LIMIT_SECONDS = 3600
 
 local function is_fresh(path)
-  return math.abs(os.time() - (tonumber(util.read_file(path) or "") or 0)) < IDLE_LIMIT_SECONDS
+  local last_used = tonumber(util.read_file(path) or "")
+  return last_used ~= nil and math.abs(os.time() - last_used) < IDLE_LIMIT_SECONDS
 end
 
 local function refresh(path)
