@@ -37,8 +37,9 @@ Strings read_catalogues() {
   const auto suffix = concat({".", environment_value("QM_WEB_LANGUAGE"), ".lmo"});
   Strings catalogues;
   for (const auto& name : sorted(list_directory(CATALOGUES_DIR))) {
-    if (ends_with(name, suffix))
+    if (ends_with(name, suffix)) {
       catalogues.push_back(read_text(concat({CATALOGUES_DIR, "/", name})));
+    }
   }
   return catalogues;
 }
@@ -80,8 +81,9 @@ std::optional<std::string_view> find_in_catalogue(std::string_view catalogue, st
        at += ENTRY_BYTES) {
     if (word_at(catalogue, at) != key) continue;
     const auto offset = word_at(catalogue, at + 2 * WORD_BYTES);
-    if (offset < index_end)
+    if (offset < index_end) {
       return catalogue.substr(offset, word_at(catalogue, at + 3 * WORD_BYTES));
+    }
   }
   return std::nullopt;
 }

@@ -13,6 +13,9 @@ enum class Box { error, info };
 /// The text as the content of an element or of a quoted attribute.
 std::string html_escape(std::string_view text);
 
+/// The state of a marker, as the style sheet knows it.
+inline const char* bool_to_yn(bool value) { return value ? "y" : "n"; }
+
 std::string html_box(std::string_view text, Box kind);
 
 /// A box for each message that is not empty.

@@ -101,7 +101,8 @@ View tunnel_state_view() {
   const bool is_active = !qm_function("get_active_mig_connections").empty();
   const bool is_starting = !is_active && !qm_function("get_starting_mig_connections").empty();
   View view;
-  view.set_flag("is_active", is_active)
+  view.set("status", bool_to_yn(is_active))
+      .set_flag("is_active", is_active)
       .set_flag("is_starting", is_starting)
       .set_flag("is_stopped", !is_active && !is_starting);
   return view;
@@ -119,8 +120,9 @@ std::string describe_connection(std::string_view service) {
 Response action_qm_openvpn(const Request& request) {
   const auto info = get_ssl_cert_info(CertificateType::user);
   Strings errors;
-  if (request.has("restartvpn"))
+  if (request.has("restartvpn")) {
     Command({"vpn_status", "restart"}).input("").discard_output().run();
+  }
   if (request.has("submit")) {
     if (auto answer = submit_request(info, request); !answer.empty()) {
       // Under our address, a script on that page would act with the operator's session.

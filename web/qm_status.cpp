@@ -140,8 +140,9 @@ View neighbour_view(std::string_view lines) {
     if (fields.size() < NEIGHBOUR_FIELDS) continue;
     auto& row = view.add("neighbours").set("host", fields.front());
     row.set_flag("is_address", parse_hostname_string(fields.front()).has_value());
-    for (std::size_t at = 1; at < NEIGHBOUR_FIELDS - 1; ++at)
+    for (std::size_t at = 1; at < NEIGHBOUR_FIELDS - 1; ++at) {
       row.add("cells").set("text", fields[at]);
+    }
     row.set("routes", fields[NEIGHBOUR_FIELDS - 1]);
   }
   return view;
@@ -177,8 +178,9 @@ Response status_network(const Request&) {
 Response status_neighbors(const Request&) {
   const auto lines = qm_function("get_olsr_neighbours");
   auto view = neighbour_view(lines);
-  if (!lines.empty())
+  if (!lines.empty()) {
     view.set("map", site::MAP_SERVER_URL).set("main_ip", qm_function("get_main_ip"));
+  }
   return fragment(view.render("status_neighbors"));
 }
 
