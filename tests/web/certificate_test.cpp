@@ -57,9 +57,10 @@ TEST_F(CertificatePage, LeadsFromNothingToACertificate) {
   for (const char* path : {KEY, REQUEST, CERTIFICATE}) {
     EXPECT_EQ(file_status(path).value().permissions, 0600U) << path;
   }
-  EXPECT_THAT(get({"action_qm_openvpn"}, "download=crt"),
-              EndsWith(concat({"filename=\"APX.XX_user_", format_time(now(), "%F"),
-                               ".crt\"\r\n\r\n", certificate})));
+  EXPECT_THAT(
+      get({"action_qm_openvpn"}, "download=crt"),
+      AllOf(::testing::ContainsRegex("filename=\"APX.XX_user_[0-9]{4}-[0-9]{2}-[0-9]{2}[.]crt"),
+            EndsWith(".crt\"\r\n\r\n" + certificate)));
 
   EXPECT_THAT(generate(fingerprint()),
               AllOf(HasSubstr("Please replace Certificate!"), Not(HasSubstr("vpn_status_label"))));

@@ -99,6 +99,7 @@ TEST_F(GatewayPage, TellsTheTunnelsState) {
   EXPECT_THAT(get({"qm_vpn_status_form"}), HasSubstr("value=\"restart VPN"));
 
   answer("get_active_mig_connections", "a\nb");
+  EXPECT_THAT(get({"qm_vpn_status_label"}), AllOf(HasSubstr("\"y\""), HasSubstr("Tunnel active")));
   replace("get_service_value", "echo host-$2");
   answer("get_service_detail b", HOSTILE);
   EXPECT_THAT(get({"status_mig_openvpn"}),
