@@ -20,7 +20,6 @@ constexpr std::string_view SYSTEM_SECTION = "system.@system[0]";
 constexpr std::int64_t SMALL_MEMORY_MEGABYTES = 32;
 constexpr std::string_view SHADOW_FILE = "/etc/shadow";
 constexpr std::string_view PASSWORD_HASH_FILE = "/usr/share/quelmar/initial-password.hash";
-constexpr int STATUS_NOT_FOUND = 127;
 
 void add_default_settings() {
   prepare_qm_uci_settings();
@@ -73,7 +72,7 @@ void reduce_uhttpd_requests() {
 bool set_hash_with_tool(std::string_view hash) {
   const auto outcome =
       Command({"chpasswd", "-e"}).input(concat({"root:", hash, "\n"})).capture_errors().run();
-  if (outcome.status == STATUS_NOT_FOUND) return false;
+  if (outcome.status == NOT_FOUND_STATUS) return false;
   if (!outcome.ok()) fail(concat({"Failed to set the root password: ", trim(outcome.errors)}));
   return true;
 }

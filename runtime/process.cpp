@@ -165,7 +165,7 @@ class Child {
     if (is_tracing()) trace("run", command_.argv_);
     if (const int error = spawn(pid_, command_.argv_, command_.environment_, streams)) {
       pid_ = 0;
-      outcome_.status = error == ENOENT ? 127 : 126;
+      outcome_.status = error == ENOENT ? NOT_FOUND_STATUS : 126;
       const int target = merged ? output.get() : errors.get();
       write_all(target >= 0 ? target : STDERR_FILENO,
                 concat({command_.argv_[0], ": ", std::strerror(error), "\n"}));

@@ -14,6 +14,9 @@
 
 namespace qm {
 
+/// The status of a program that is not installed.
+constexpr int NOT_FOUND_STATUS = 127;
+
 struct Outcome {
   /// As a shell gives it: 126 or 127 when the program did not start, 128 + n after signal n.
   int status = 0;

@@ -17,7 +17,6 @@ namespace qm {
 namespace {
 
 constexpr Seconds LOOKUP_TIME_LIMIT{5};
-constexpr int NOT_INSTALLED_STATUS = 127;
 
 void copy_if_present(std::string_view path) {
   if (const auto content = read_file(path)) write_file(base_name(path), *content);
@@ -148,7 +147,7 @@ void report_system() {
 void report_wireless() {
   save_output({"iwinfo"}, "iwinfo.log");
   const auto scan = Command({"iwlist", "scan"}).capture_output().merge_errors().run();
-  if (scan.status != NOT_INSTALLED_STATUS) write_file("iwlist_scan.log", scan.output);
+  if (scan.status != NOT_FOUND_STATUS) write_file("iwlist_scan.log", scan.output);
   save_uci_listing("wireless", "uci_wireless");
 }
 
