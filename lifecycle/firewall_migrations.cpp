@@ -19,17 +19,8 @@ std::string as_list_lines(std::string_view option, std::string_view values) {
   return lines;
 }
 
-/// The store cannot take a name away, so the file is edited. Staged changes refer to the name, and
-/// must be in the file by then.
-void make_zone_section_anonymous(std::string_view name) {
-  uci_commit("firewall");
-  const auto named = concat({"config zone 'zone_", name, "'\n"});
-  replace_file(FIREWALL_FILE, replace_all(read_text(FIREWALL_FILE), named, "config zone\n"));
-  uci_forget("firewall");
-}
-
-}  // namespace
-
+/// The text of a configuration file with a list line for each word of the option, wherever it
+/// stands. Adding to an old option makes a list whose one item holds all words, so lists count too.
 std::string with_option_as_list(std::string_view text, std::string_view option) {
   std::string converted;
   while (!text.empty()) {
@@ -41,6 +32,17 @@ std::string with_option_as_list(std::string_view text, std::string_view option) 
   }
   return converted;
 }
+
+/// The store cannot take a name away, so the file is edited. Staged changes refer to the name, and
+/// must be in the file by then.
+void make_zone_section_anonymous(std::string_view name) {
+  uci_commit("firewall");
+  const auto named = concat({"config zone 'zone_", name, "'\n"});
+  replace_file(FIREWALL_FILE, replace_all(read_text(FIREWALL_FILE), named, "config zone\n"));
+  uci_forget("firewall");
+}
+
+}  // namespace
 
 void migrate_uci_definition_changes() {
   const auto text = read_text(FIREWALL_FILE);
@@ -90,8 +92,9 @@ void move_mtu_fix_to_target_zone() {
   for (const auto& forwarding : find_all_uci_sections("firewall", "forwarding")) {
     const auto value = forwarding.get("mtu_fix");
     if (value.empty()) continue;
-    if (const auto zone = find_zone(forwarding.get("dest")))
+    if (const auto zone = find_zone(forwarding.get("dest"))) {
       uci_set(zone->path_of("mtu_fix"), value);
+    }
     uci_delete(forwarding.path_of("mtu_fix"));
   }
   apply_changes({"firewall"});

@@ -1,15 +1,11 @@
 // The migrations of the firewall's configuration. Each applies what it changes.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace qm {
 
-/// The text of a configuration file with a list line for each word of the option, wherever it
-/// stands. Adding to an old option makes a list whose one item holds all words, so lists count too.
-std::string with_option_as_list(std::string_view text, std::string_view option);
-
+/// The platform now wants a zone's networks as a list.
 void migrate_uci_definition_changes();
 
 /// Drops the include script that the reload event has replaced.

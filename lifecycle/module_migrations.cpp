@@ -44,8 +44,8 @@ void coerce_openvpn_comp_lzo() {
   for (const char* package : {"openvpn", "qm-usergw"}) {
     for (const auto& section : uci_sections(package)) {
       const auto value = section.get("comp_lzo");
-      if (is_in_list(value, "0 1"))
-        uci_set(section.path_of("comp_lzo"), value == "1" ? "yes" : "no");
+      if (!is_in_list(value, "0 1")) continue;
+      uci_set(section.path_of("comp_lzo"), value == "1" ? "yes" : "no");
     }
   }
   const bool gateway_changed = uci_has_changes("qm-usergw");

@@ -24,6 +24,32 @@ std::string header_line(std::string_view version) {
   return line;
 }
 
+/// The banner with a fresh header in the place of an older one and of all that followed it.
+std::string with_firmware_header(std::string_view banner, std::string_view version) {
+  Strings lines;
+  for (const auto& line : split_lines(banner)) {
+    if (contains(line, BANNER_MARKER)) break;
+    lines.push_back(line);
+  }
+  append(lines, {header_line(version), " " + std::string(BANNER_WIDTH - 1, '-')});
+  return join_lines(lines);
+}
+
+/// The mean of the offsets that `ntpd` reported, cut toward zero; nothing without a reply.
+std::optional<ClockOffset> parse_time_offset(std::string_view ntpd_output) {
+  // Whole microseconds add up exactly, which fractions of a second do not.
+  std::int64_t sum_microseconds = 0;
+  std::int64_t replies = 0;
+  for (const auto& line : split_lines(ntpd_output)) {
+    if (const auto seconds = parse_number(before(after(line, "offset:"), " "))) {
+      sum_microseconds += std::llround(*seconds * 1e6);
+      ++replies;
+    }
+  }
+  if (replies == 0) return std::nullopt;
+  return ClockOffset(sum_microseconds / replies / 1000);
+}
+
 std::optional<ClockOffset> get_current_time_offset_milliseconds() {
   const auto servers = uci_get_list("system.ntp.server");
   if (servers.empty()) return std::nullopt;
@@ -40,33 +66,9 @@ std::optional<ClockOffset> get_current_time_offset_milliseconds() {
 
 }  // namespace
 
-std::string with_firmware_header(std::string_view banner, std::string_view version) {
-  Strings lines;
-  for (const auto& line : split_lines(banner)) {
-    if (contains(line, BANNER_MARKER)) break;
-    lines.push_back(line);
-  }
-  append(lines, {header_line(version), " " + std::string(BANNER_WIDTH - 1, '-')});
-  return join_lines(lines);
-}
-
 void write_firmware_header() {
   const auto version = get_qm_firmware_version().value_or("");
   replace_file(BANNER_FILE, with_firmware_header(read_text(BANNER_FILE), version));
-}
-
-std::optional<ClockOffset> parse_time_offset(std::string_view ntpd_output) {
-  // Whole microseconds add up exactly, which fractions of a second do not.
-  std::int64_t sum_microseconds = 0;
-  std::int64_t replies = 0;
-  for (const auto& line : split_lines(ntpd_output)) {
-    if (const auto seconds = parse_number(before(after(line, "offset:"), " "))) {
-      sum_microseconds += std::llround(*seconds * 1e6);
-      ++replies;
-    }
-  }
-  if (replies == 0) return std::nullopt;
-  return ClockOffset(sum_microseconds / replies / 1000);
 }
 
 void log_restart_timestamp() {

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "runtime/clock.h"
@@ -19,14 +17,8 @@ constexpr ClockOffset ACCEPTABLE_TIME_OFFSET{180};
 /// From this uptime on, the restart is logged even without a time.
 constexpr Seconds MAX_UPTIME_SECONDS{360};
 
-/// The banner with a fresh header in the place of an older one and of all that followed it.
-std::string with_firmware_header(std::string_view banner, std::string_view version);
-
 /// The first-boot step `45-qm-version-banner`.
 void write_firmware_header();
-
-/// The mean of the offsets that `ntpd` reported, cut toward zero; nothing without a reply.
-std::optional<ClockOffset> parse_time_offset(std::string_view ntpd_output);
 
 /// The boot job `log_restart_timestamp`. The board has no clock of its own, so the job queues
 /// itself again until the time has been set.
