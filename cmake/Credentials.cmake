@@ -4,12 +4,12 @@ set(credentials "${CMAKE_BINARY_DIR}/generated/credentials")
 file(REMOVE_RECURSE "${credentials}")
 file(MAKE_DIRECTORY "${credentials}/keys")
 
-# openssl_filter(INPUT TARGET ARGUMENTS...): the input stays off the command line.
+# openssl_filter(INPUT TARGET ARGUMENTS...): the input stays off command lines and off the disk.
 function(openssl_filter input target)
-  file(WRITE "${credentials}/input" "${input}\n")
-  execute_process(COMMAND "${OPENSSL_PROGRAM}" ${ARGN} INPUT_FILE "${credentials}/input"
+  set(ENV{QM_FILTER_INPUT} "${input}")
+  execute_process(COMMAND printenv QM_FILTER_INPUT COMMAND "${OPENSSL_PROGRAM}" ${ARGN}
                   OUTPUT_FILE "${credentials}/${target}" COMMAND_ERROR_IS_FATAL ANY)
-  file(REMOVE "${credentials}/input")
+  unset(ENV{QM_FILTER_INPUT})
 endfunction()
 
 # The package manager looks a key up by its number, the eight bytes behind the algorithm's name.
