@@ -79,6 +79,8 @@ void transfer_gateway_uci_settings() {
     uci_delete(gateway.path);
   }
   uci_delete(OLD_GATEWAY_SETTINGS);
+  // Hardly anything else commits this package, and each boot would put the old order back.
+  uci_commit_quietly("qm-openvpn");
 }
 
 void guess_previously_used_modules() {

@@ -5,7 +5,7 @@
 
 MIGRATIONS=/usr/lib/quelmar/boot/00_qm-migrations
 FIXTURES=$PROJECT_DIR/tests/lifecycle
-gateways_are_transferred() { ! on_node uci -q get qm-openvpn.gateways; }
+gateways_are_transferred() { ! grep -q gateway "$NODE_ROOT/etc/config/qm-openvpn"; }
 
 boot
 cp -dRT --remove-destination "$FIXTURES/old_node" "$NODE_ROOT"

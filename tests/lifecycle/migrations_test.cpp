@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "runtime/generation.h"
 #include "tests/support/node_test.h"
 
 namespace qm {
@@ -28,10 +27,12 @@ class MigrationsTest : public NodeTest {
 
   /// Nothing sleeps here, so the delayed transfer ends soon after the program.
   static void await_gateway_transfer() {
-    for (int tries = 0; tries < 1200 && uci_find("qm-openvpn.gateways"); ++tries) {
+    for (int tries = 0; tries < 1200; ++tries) {
+      const bool is_pending = contains(read_text("/etc/config/qm-openvpn"), "gateway");
+      if (!is_pending && !uci_has_changes("qm-openvpn")) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      start_new_generation();
     }
+    ADD_FAILURE() << "The old gateways would be transferred again after a reboot.";
   }
 
   static Strings files_with_their_times() {
