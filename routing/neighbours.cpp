@@ -1,15 +1,14 @@
 #include "routing/neighbours.h"
 
 #include "routing/route_cache.h"
-#include "routing/txtinfo.h"
 
 namespace qm {
 namespace {
 
 /// Each as "<local address> <remote address> <LQ> <NLQ> <cost>".
-Strings get_sorted_links() {
+Strings parse_sorted_links(std::string_view rows) {
   Strings links;
-  for (const auto& row : split_lines(request_olsrd_txtinfo("lin"))) {
+  for (const auto& row : split_lines(rows)) {
     const auto fields = split_words(row);
     if (!is_address_row(row) || fields.size() < 6) continue;
     links.push_back(join({fields[0], fields[1], fields[3], fields[4], fields[5]}, " "));
@@ -29,17 +28,22 @@ std::string describe_devices(const std::vector<OlsrInterface>& interfaces,
 
 }  // namespace
 
-Strings get_olsr_neighbours() {
-  const auto interfaces = get_olsr_interfaces();
+Strings describe_olsr_links(std::string_view rows, const std::vector<OlsrInterface>& interfaces) {
   Strings lines;
-  Strings neighbours;
-  for (const auto& link : get_sorted_links()) {
+  for (const auto& link : parse_sorted_links(rows)) {
     std::string_view rest = link;
     const auto local = take_word(rest);
     const auto remote = take_word(rest);
     lines.push_back(concat({remote, " ", describe_devices(interfaces, local), " ", trim(rest)}));
-    neighbours.emplace_back(remote);
   }
+  return lines;
+}
+
+Strings get_olsr_neighbours() {
+  const auto interfaces = get_olsr_interfaces();
+  auto lines = describe_olsr_links(request_olsrd_txtinfo("lin"), interfaces);
+  Strings neighbours;
+  for (const auto& line : lines) neighbours.emplace_back(nth_word(line, 1));
   if (const auto counts = count_routes_by_neighbour(neighbours)) {
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] += " " + decimal((*counts)[i]);
   }

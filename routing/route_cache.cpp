@@ -52,21 +52,6 @@ class ColumnIndex {
   std::vector<Entry> entries_;
 };
 
-using Distances = std::vector<Distance>;
-
-/// A route of olsrd2 ends in its cost, whose reciprocal serves as ETX, and its hop count.
-Distances find_olsr2_distances(std::string_view routes, std::string_view host) {
-  Distances distances;
-  while (!routes.empty()) {
-    const auto route = take_line(routes);
-    if (nth_word(route, 1) != host) continue;
-    const auto fields = split_words(route);
-    const auto cost = fields.size() > 2 ? parse_number(fields[fields.size() - 2]) : std::nullopt;
-    if (cost && *cost != 0) distances.push_back({fields.back(), format("%g", 1 / *cost)});
-  }
-  return distances;
-}
-
 void add_distances_beyond_cache(const Strings& hosts, std::vector<Distances>& found) {
   Strings uncached;
   for (std::size_t i = 0; i < hosts.size(); ++i) {
@@ -88,22 +73,16 @@ void add_distances_beyond_cache(const Strings& hosts, std::vector<Distances>& fo
 }
 
 std::vector<Distances> find_distances(const Strings& hosts) {
-  std::vector<Distances> found(hosts.size());
   const auto cache = read_file(OLSR_ROUTE_CACHE_FILE);
-  if (!cache) return found;
-  const ColumnIndex destinations(*cache, DESTINATION);
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    const auto route = destinations.find(hosts[i]);
-    const auto etx = nth_word(route, ETX);
-    // The last route of an answer that broke off may lack it.
-    if (!etx.empty()) found[i].push_back({std::string(nth_word(route, METRIC)), std::string(etx)});
-  }
+  if (!cache) return std::vector<Distances>(hosts.size());
+  auto found = find_cached_distances(*cache, hosts);
   add_distances_beyond_cache(hosts, found);
   return found;
 }
 
-/// Host routes carry the bare address, by which services name their hosts.
-std::string to_cache(std::string_view rows) {
+}  // namespace
+
+std::string to_route_cache(std::string_view rows) {
   std::string cache;
   cache.reserve(rows.size());
   while (!rows.empty()) {
@@ -114,16 +93,38 @@ std::string to_cache(std::string_view rows) {
   return cache;
 }
 
-}  // namespace
-
 void update_olsr_route_cache() {
   const auto new_file = concat({OLSR_ROUTE_CACHE_FILE, ".new"});
-  write_file(new_file, to_cache(request_olsrd_txtinfo("rou")));
+  write_file(new_file, to_route_cache(request_olsrd_txtinfo("rou")));
   rename_file(new_file, OLSR_ROUTE_CACHE_FILE);
 }
 
 std::string to_text(const Distance& distance) {
   return concat({distance.hop_count, " ", distance.etx});
+}
+
+std::vector<Distances> find_cached_distances(std::string_view cache, const Strings& hosts) {
+  std::vector<Distances> found(hosts.size());
+  const ColumnIndex destinations(cache, DESTINATION);
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    const auto route = destinations.find(hosts[i]);
+    const auto etx = nth_word(route, ETX);
+    // The last route of an answer that broke off may lack it.
+    if (!etx.empty()) found[i].push_back({std::string(nth_word(route, METRIC)), std::string(etx)});
+  }
+  return found;
+}
+
+Distances find_olsr2_distances(std::string_view routes, std::string_view host) {
+  Distances distances;
+  while (!routes.empty()) {
+    const auto route = take_line(routes);
+    if (nth_word(route, 1) != host) continue;
+    const auto fields = split_words(route);
+    const auto cost = fields.size() > 2 ? parse_number(fields[fields.size() - 2]) : std::nullopt;
+    if (cost && *cost != 0) distances.push_back({fields.back(), format("%g", 1 / *cost)});
+  }
+  return distances;
 }
 
 Distances get_hop_count_and_etx(std::string_view host) {

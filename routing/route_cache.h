@@ -13,6 +13,10 @@ namespace qm {
 
 constexpr std::string_view OLSR_ROUTE_CACHE_FILE = "/tmp/olsr_routes.cache";
 
+/// The cache for the rows of the answer to "rou". Host routes carry the bare address, by which
+/// services name their hosts.
+std::string to_route_cache(std::string_view rows);
+
 /// Replaces the cache; it is empty while olsrd does not answer.
 void update_olsr_route_cache();
 
@@ -21,13 +25,20 @@ struct Distance {
   std::string hop_count;
   std::string etx;
 };
+using Distances = std::vector<Distance>;
 
 /// "<hop count> <ETX>".
 std::string to_text(const Distance& distance);
 
+/// For each host, the distance of its first route in the cache's text, if it has one.
+std::vector<Distances> find_cached_distances(std::string_view cache, const Strings& hosts);
+
+/// A route of olsrd2 ends in its cost, whose reciprocal serves as ETX, and its hop count.
+Distances find_olsr2_distances(std::string_view routes, std::string_view host);
+
 /// What the cache knows of the host, else zero for an address of this node, else each of olsrd2's
 /// routes to it. Nothing as long as there is no cache.
-std::vector<Distance> get_hop_count_and_etx(std::string_view host);
+Distances get_hop_count_and_etx(std::string_view host);
 
 /// For each host, the last item of its `get_hop_count_and_etx`. However many hosts there are, this
 /// reads the cache once, starts one process at most and asks olsrd2 once at most.

@@ -38,12 +38,16 @@ std::string request_olsrd_txtinfo(std::string_view request) {
   return txtinfo_rows(answer.text);
 }
 
-std::vector<OlsrInterface> get_olsr_interfaces() {
+std::vector<OlsrInterface> parse_olsr_interfaces(std::string_view rows) {
   std::vector<OlsrInterface> interfaces;
-  for (const auto& row : split_lines(request_olsrd_txtinfo("int"))) {
+  for (const auto& row : split_lines(rows)) {
     interfaces.push_back({std::string(nth_word(row, 1)), std::string(nth_word(row, 5))});
   }
   return interfaces;
+}
+
+std::vector<OlsrInterface> get_olsr_interfaces() {
+  return parse_olsr_interfaces(request_olsrd_txtinfo("int"));
 }
 
 }  // namespace qm

@@ -22,6 +22,9 @@ struct OlsrInterface {
   std::string address;
 };
 
+/// From the rows of the answer to "int".
+std::vector<OlsrInterface> parse_olsr_interfaces(std::string_view rows);
+
 /// The interfaces that olsrd runs on.
 std::vector<OlsrInterface> get_olsr_interfaces();
 

@@ -17,12 +17,12 @@ enum LinkColumn : std::size_t {
   OUTGOING_RATE = 20,
 };
 
+std::string ask_for_routes() { return ask_olsrd2("olsrv2info route").text; }
+
 /// The next hop of every route.
-Strings get_next_hops() {
+Strings parse_next_hops(std::string_view routes) {
   Strings hops;
-  for (const auto& route : split_lines(ask_olsrd2("olsrv2info route").text)) {
-    hops.emplace_back(nth_word(route, 2));
-  }
+  while (!routes.empty()) hops.emplace_back(nth_word(take_line(routes), 2));
   return hops;
 }
 
@@ -37,21 +37,30 @@ std::string request_olsrd2_txtinfo(const Strings& command) {
 }
 
 std::int64_t get_olsr2_route_count_by_neighbour(std::string_view link_address) {
-  return count_of(get_next_hops(), link_address);
+  return count_of(parse_next_hops(ask_for_routes()), link_address);
+}
+
+std::vector<Olsr2Link> parse_olsr2_links(std::string_view links, std::string_view routes) {
+  const auto hops = parse_next_hops(routes);
+  std::vector<Olsr2Link> parsed;
+  while (!links.empty()) {
+    const auto link = take_line(links);
+    const auto field = [link](LinkColumn column) { return nth_word(link, column); };
+    if (field(OUTGOING_RATE).empty()) continue;
+    parsed.push_back(
+        {std::string(field(MAC)),
+         concat({field(MAIN_ADDRESS), " ", field(DEVICE), " ", field(OUTGOING_RATE), " ",
+                 field(INCOMING_RATE), " ", decimal(count_of(hops, field(LINK_ADDRESS)))})});
+  }
+  return parsed;
 }
 
 Strings get_olsr2_neighbours() {
-  const auto links = split_lines(ask_olsrd2("nhdpinfo link").text);
+  const auto links = ask_olsrd2("nhdpinfo link").text;
   if (links.empty()) return {};
-  const auto hops = get_next_hops();
   Strings lines;
-  for (const auto& link : links) {
-    const auto field = [&link](LinkColumn column) { return nth_word(link, column); };
-    if (field(OUTGOING_RATE).empty()) continue;
-    lines.push_back(
-        concat({get_ipv4_of_mac(field(MAC)).value_or("?"), " ", field(MAIN_ADDRESS), " ",
-                field(DEVICE), " ", field(OUTGOING_RATE), " ", field(INCOMING_RATE), " ",
-                decimal(count_of(hops, field(LINK_ADDRESS)))}));
+  for (const auto& link : parse_olsr2_links(links, ask_for_routes())) {
+    lines.push_back(concat({get_ipv4_of_mac(link.mac).value_or("?"), " ", link.description}));
   }
   return lines;
 }

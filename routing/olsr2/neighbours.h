@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/text.h"
 
@@ -15,8 +16,17 @@ std::string request_olsrd2_txtinfo(const Strings& command);
 /// How many routes have this link address as their next hop.
 std::int64_t get_olsr2_route_count_by_neighbour(std::string_view link_address);
 
-/// One line for each link: the neighbour's IPv4 address or "?", its IPv6 address, the device, the
-/// outgoing and the incoming rate, and the number of routes through it.
+struct Olsr2Link {
+  std::string mac;
+  /// The neighbour's IPv6 address, the device, the outgoing and the incoming rate, and the number
+  /// of routes through it.
+  std::string description;
+};
+
+/// From the answers to "nhdpinfo link" and "olsrv2info route".
+std::vector<Olsr2Link> parse_olsr2_links(std::string_view links, std::string_view routes);
+
+/// One line for each link: the neighbour's IPv4 address or "?", and the link's description.
 Strings get_olsr2_neighbours();
 
 }  // namespace qm
