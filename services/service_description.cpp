@@ -69,6 +69,7 @@ bool is_well_formed(const ServiceDescription& service) {
          is_port(service.port) && is_token(service.protocol) && !service.path.empty() &&
          nth_word(service.path, 1) == service.path && !has_control_characters(service.path) &&
          !has_control_characters(service.details) &&
+         !has_control_characters(service.priority.value_or("")) &&
          get_service_name(service).size() <= MAX_SERVICE_NAME_LENGTH;
 }
 

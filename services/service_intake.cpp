@@ -98,7 +98,8 @@ ServiceDescriptions parse_service_lines(std::string_view text,
     if (is_well_formed(description)) {
       descriptions.push_back(std::move(description));
     } else {
-      msg_info(concat({"Skipping a malformed service description: ", line}));
+      // The operator reads the log on a terminal, which would obey a stranger's escape sequences.
+      msg_info("Skipping a malformed service description: " + with_underscores(line, " \t:/|.#-"));
     }
   }
   return descriptions;
