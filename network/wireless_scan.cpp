@@ -1,5 +1,7 @@
 #include "network/wireless_scan.h"
 
+#include <algorithm>
+
 #include "network/channels.h"
 #include "runtime/change_hooks.h"
 #include "runtime/config_store.h"
@@ -56,6 +58,8 @@ bool is_mesh_name(std::string_view essid) {
          !contains(essid, site::JOIN_SSID);
 }
 
+bool is_control_character(unsigned char c) { return c < ' '; }
+
 [[noreturn]] void show_signal(std::string_view device) {
   if (!get_wireless_info(device)) fail(concat({"'", device, "' is not a wireless device"}));
   print_error("Cancel with CTRL-C");
@@ -96,8 +100,12 @@ Strings list_mesh_cells(const Cells& cells) {
   Strings lines;
   for (const auto& cell : cells) {
     if (cell.encryption != "none" || !is_mesh_name(cell.essid)) continue;
-    lines.push_back(
-        concat({cell.signal, "\t", cell.channel, "\t", cell.quality, "\t", cell.essid}));
+    const Strings values{cell.signal, cell.channel, cell.quality, cell.essid};
+    // Anyone can name a cell. A tab would shift the columns, an escape would steer the terminal,
+    // and a line break lets the name supply the other values too.
+    const auto text = join(values, "");
+    if (std::any_of(text.begin(), text.end(), is_control_character)) continue;
+    lines.push_back(join(values, "\t"));
   }
   return sorted_numerically(lines);
 }

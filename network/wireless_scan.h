@@ -14,7 +14,8 @@ namespace qm {
 /// radar-detection channel cannot scan, so it is moved indoors meanwhile, which drops its stations.
 std::string run_iwinfo_scan(std::string_view radio);
 
-/// The open cells of the mesh as "<signal>\t<channel>\t<quality>\t<name>", the weakest first.
+/// The open cells of the mesh as "<signal>\t<channel>\t<quality>\t<name>", the weakest first. A
+/// cell with control characters is left out.
 Strings list_mesh_cells(const Cells& cells);
 
 Strings get_potential_quelmar_scan_results_for_device(std::string_view radio);
