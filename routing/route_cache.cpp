@@ -1,6 +1,7 @@
 #include "routing/route_cache.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "network/address.h"
 #include "network/reachability.h"
@@ -122,7 +123,8 @@ Distances find_olsr2_distances(std::string_view routes, std::string_view host) {
     if (nth_word(route, 1) != host) continue;
     const auto fields = split_words(route);
     const auto cost = fields.size() > 2 ? parse_number(fields[fields.size() - 2]) : std::nullopt;
-    if (cost && *cost != 0) distances.push_back({fields.back(), format("%g", 1 / *cost)});
+    if (!cost || !std::isnormal(*cost)) continue;
+    distances.push_back({fields.back(), format("%g", 1 / *cost)});
   }
   return distances;
 }
