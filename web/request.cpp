@@ -96,24 +96,32 @@ const FormField* Request::find(std::string_view name) const {
 
 std::string_view Request::get(std::string_view name) const {
   const auto* field = find(name);
-  return field != nullptr ? field->value : std::string_view();
+  return field != nullptr && !field->file_name ? field->value : std::string_view();
+}
+
+std::optional<Request> parse_request(std::string_view query, std::string_view content_type,
+                                     std::string_view body) {
+  auto posted = parse_form(content_type, body);
+  if (!posted) return std::nullopt;
+  Request request{{}, parse_urlencoded(query)};
+  for (auto& field : *posted) request.fields.push_back(std::move(field));
+  for (const auto& field : request.fields) {
+    if (!field.file_name && field.value.find('\0') != std::string::npos) return std::nullopt;
+  }
+  return request;
 }
 
 std::optional<Request> read_request(Strings arguments) {
   const auto body = read_body();
   if (!body) return std::nullopt;
-  auto posted = parse_form(environment_value("CONTENT_TYPE"), *body);
-  if (!posted) return std::nullopt;
-
+  auto request =
+      parse_request(environment_value("QUERY_STRING"), environment_value("CONTENT_TYPE"), *body);
+  if (!request) return std::nullopt;
+  request->arguments = std::move(arguments);
   const BrowserMarks marks{environment_value("HTTP_SEC_FETCH_SITE"),
                            environment_value("HTTP_ORIGIN"), environment_value("HTTP_REFERER"),
                            environment_value("HTTP_ACCEPT")};
-  Request request{std::move(arguments), parse_urlencoded(environment_value("QUERY_STRING")),
-                  is_foreign(marks, environment_value("HTTP_HOST"))};
-  for (auto& field : *posted) request.fields.push_back(std::move(field));
-  for (const auto& field : request.fields) {
-    if (!field.file_name && field.value.find('\0') != std::string::npos) return std::nullopt;
-  }
+  request->foreign = is_foreign(marks, environment_value("HTTP_HOST"));
   return request;
 }
 

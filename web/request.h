@@ -50,12 +50,16 @@ struct Request {
   const FormField* find(std::string_view name) const;
   bool has(std::string_view name) const { return find(name) != nullptr; }
 
-  /// Empty for a parameter that is not given.
+  /// Empty for a parameter that is not given, or is given as a file: that may hold any bytes.
   std::string_view get(std::string_view name) const;
 };
 
-/// The request in this program's environment and input. Nothing when it is too large or malformed,
-/// or has a zero byte outside a file, which no program could take as an argument.
+/// A request with these fields. Nothing when it is malformed, or has a zero byte outside a file,
+/// which no program could take as an argument.
+std::optional<Request> parse_request(std::string_view query, std::string_view content_type,
+                                     std::string_view body);
+
+/// The request in this program's environment and input. Nothing, too, when it is too large.
 std::optional<Request> read_request(Strings arguments);
 
 /// The request without its parameters. Anyone may ask for a public page, and a form of many tiny
