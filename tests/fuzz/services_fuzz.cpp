@@ -1,0 +1,54 @@
+// Announcements, which anyone in the mesh can send, and the trusted list.
+#include "runtime/dict_file.h"
+#include "services/service_description.h"
+#include "services/upstream_servers.h"
+#include "tests/fuzz/target.h"
+
+namespace qm {
+namespace {
+
+/// The name becomes that of files, with their suffixes, and of a configuration section.
+void check_name(const ServiceDescription& service) {
+  const auto name = get_service_name(service);
+  REQUIRE(is_alphanumeric(name, "_") && name.size() < 230);
+}
+
+/// No value may add an attribute to the record, or change when it is read back.
+void check_record(const ServiceDescription& service) {
+  const DictEntries entries{
+      {"service", service.type},    {"scheme", service.scheme},
+      {"host", service.host},       {"port", service.port},
+      {"path", service.path},       {"protocol", service.protocol},
+      {"details", service.details}, {"priority", service.priority.value_or("")}};
+  const auto record = dict_with("", entries);
+  REQUIRE(dict_keys(record).size() == entries.size());
+  for (const auto& entry : entries) {
+    REQUIRE(is_harmless_line(entry.value) && dict_value(record, entry.key) == entry.value);
+  }
+}
+
+/// These go unquoted into the daemons' configurations, and the host onto command lines.
+void check_endpoint(const ServiceDescription& service) {
+  REQUIRE(is_alphanumeric(service.host, "-._:") && service.host.front() != '-');
+  REQUIRE(consists_of(service.port, DIGITS) && parse_integer(service.port).value() <= 65535);
+  REQUIRE(is_alphanumeric(service.protocol, "-._+"));
+  // A further "/" would make the server answer for other domains.
+  const auto lines = plan_dns_servers({concat({service.host, "#", service.port})}, {"10.1.0.1"});
+  REQUIRE(split(lines.at(0), '/').size() == 3);
+}
+
+}  // namespace
+
+void fuzz(std::string_view input) {
+  for (const auto parse : {parse_announcement, parse_trusted_service, parse_service_fields}) {
+    const auto service = parse(input);
+    if (!is_well_formed(service)) continue;
+    check_name(service);
+    check_record(service);
+    check_endpoint(service);
+    // Operations hand descriptions to each other as text.
+    REQUIRE(to_text(parse_service_fields(to_text(service))) == to_text(service));
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,60 @@
+// Web requests, which anyone in the mesh can send to the public pages. An input is a query, a
+// content type and a body, the first two as lines.
+#include "tests/fuzz/target.h"
+#include "web/html.h"
+#include "web/input.h"
+#include "web/request.h"
+#include "web/response.h"
+
+namespace qm {
+namespace {
+
+/// What passes a check becomes a program's argument, or part of a setting.
+void check_parameter(std::string_view value) {
+  REQUIRE(!contains(value, {"", 1}));
+  if (const auto host = parse_hostname_string(value)) REQUIRE(is_alphanumeric(*host, ".:-"));
+  if (const auto port = parse_number_string(value)) REQUIRE(consists_of(*port, DIGITS));
+  if (const auto id = parse_node_id(value)) {
+    REQUIRE(consists_of(*id, "0123456789.") && parse_node_id("192.168." + *id) == id);
+  }
+  for (const auto& name : parse_module_names(value)) {
+    REQUIRE(is_alphanumeric(name, "-") && name.front() != '-');
+  }
+}
+
+/// Whatever is sent back can open neither an element, nor an attribute, nor a header.
+void check_echo(std::string_view text) {
+  REQUIRE(html_escape(text).find_first_of("<>\"'") == std::string::npos);
+  const auto line_count = [](std::string_view file_name) {
+    return split_words(download("text/plain", file_name, "").headers, "\r\n").size();
+  };
+  REQUIRE(line_count(text) == line_count("plain"));
+}
+
+/// A key is of no use unless every byte arrives, and no content may pass for a further field.
+void check_upload_arrives_whole(std::string_view file) {
+  if (contains(concat({"\r\n", file}), "\r\n--XY")) return;
+  const auto body =
+      concat({"--XY\r\nContent-Disposition: form-data; name=\"f\"; filename=\"a.key\"\r\n\r\n",
+              file, "\r\n--XY--\r\n"});
+  constexpr std::string_view TYPE = "multipart/form-data; boundary=XY";
+  const auto fields = parse_form(TYPE, body).value();
+  REQUIRE(fields.size() == 1 && fields[0].name == "f" && fields[0].file_name == "a.key");
+  REQUIRE(fields[0].value == file);
+  REQUIRE(!parse_form(TYPE, std::string_view(body).substr(0, body.size() - 3 - file.size() % 16)));
+}
+
+}  // namespace
+
+void fuzz(std::string_view input) {
+  check_echo(input);
+  check_upload_arrives_whole(input);
+
+  const auto query = take_line(input);
+  const auto content_type = take_line(input);
+  const auto request = parse_request(query, content_type, input);
+  if (!request) return;
+  for (const auto& field : request->fields) check_parameter(request->get(field.name));
+}
+
+}  // namespace qm
