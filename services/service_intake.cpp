@@ -33,12 +33,14 @@ DictEntries attributes_of(const ServiceDescription& service) {
 }
 
 /// A stamp is lost at a reboot, so nothing expires until the node has been up for a lifetime.
-void delete_unconfirmed(const DictEntries& kind, std::string_view lifetime_key) {
+void delete_unconfirmed(const DictEntries& kind, std::string_view lifetime_key,
+                        const Strings& spared = {}) {
   const auto lifetime = parse_uptime(get_qm_core_default(lifetime_key));
   if (!lifetime) fail(concat({"The default ", lifetime_key, " is not a number"}));
   const auto limit = get_uptime_minutes() - *lifetime;
   if (limit <= Uptime::zero()) return;
   for (const auto& service : filter_services_by_value(get_services(), kind)) {
+    if (has_item(spared, service.name())) continue;
     if (service.get_uptime("timestamp").value_or(Uptime::zero()) < limit) delete_service(service);
   }
 }
@@ -122,7 +124,11 @@ void update_olsr_services() {
 }
 
 void remove_old_olsr_services() {
-  delete_unconfirmed({{"source", "olsr"}}, "olsr_service_expire_minutes");
+  // After the queue was held up, this job may come before the intake that is overdue. Deleting a
+  // gateway then would end its tunnel and lose the operator's choices for it.
+  Strings announced;
+  for (const auto& service : get_olsr_services()) announced.push_back(get_service_name(service));
+  delete_unconfirmed({{"source", "olsr"}}, "olsr_service_expire_minutes", announced);
   apply_changes({"qm-core"});
 }
 

@@ -33,7 +33,7 @@ ServiceDescriptions get_olsr_services(std::string_view type = {});
 
 void update_olsr_services();
 
-/// Deletes the announced services that no intake has seen for too long.
+/// Deletes the services that no intake has seen for too long and that are no longer announced.
 void remove_old_olsr_services();
 
 bool is_trusted_service_list_outdated();

@@ -116,6 +116,14 @@ TEST_F(IntakeTest, AnnouncedServicesExpire) {
   EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-core"));
 }
 
+TEST_F(IntakeTest, AServiceThatIsStillAnnouncedOutlivesAnOverdueIntake) {
+  put_service(GATEWAY, "source olsr, offset 3", "timestamp 14");
+  put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw #192.168.0.246\n");
+  set_uptime(Minutes(60));
+  output_of({"remove_old_olsr_services"});
+  EXPECT_EQ(values_of(GATEWAY, "offset"), "3");
+}
+
 TEST_F(IntakeTest, TheTrustedListsAreJoinedAndTakenIn) {
   install_module();
   stand_in("pick_port", "echo 5100");
