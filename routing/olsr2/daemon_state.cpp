@@ -2,6 +2,8 @@
 
 #include "routing/daemon_processes.h"
 #include "runtime/banner.h"
+#include "runtime/failure.h"
+#include "runtime/log.h"
 #include "runtime/optional_modules.h"
 #include "runtime/process.h"
 
@@ -29,7 +31,12 @@ void update_olsr2_daemon_state() {
 
 void watch_olsrd2() {
   if (!is_olsr2_active() || is_olsrd2_running()) return;
-  add_banner_event("olsrd2 restart");
+  // A full flash must not keep the daemon down.
+  try {
+    add_banner_event("olsrd2 restart");
+  } catch (const Failure& failure) {
+    msg_error(failure.what());
+  }
   Command({INIT_SCRIPT, "restart"}).discard_output().discard_errors().check();
 }
 

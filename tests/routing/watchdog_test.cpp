@@ -68,5 +68,17 @@ TEST_F(WatchdogTest, Olsrd2IsMissedOnlyWhileItsModuleIsActive) {
   EXPECT_THAT(read_text(BANNER_FILE), HasSubstr("olsrd2 restart"));
 }
 
+TEST_F(WatchdogTest, Olsrd2ComesBackEvenIfTheBannerCannotBeWritten) {
+  install("qm-olsr2");
+  put("/etc/config/qm-core", "config modules modules\n list enabled qm-olsr2\n");
+  remove_tree("/proc/101");
+  stand_in("/etc/init.d/olsrd2");
+  remove_file(BANNER_FILE);
+  make_directories(BANNER_FILE);
+  run({"/etc/cron.5mins/olsrd2_check"});
+  EXPECT_THAT(calls(), ElementsAre("/etc/init.d/olsrd2 restart"));
+  EXPECT_THAT(log(), Contains(HasSubstr("Failed to write /etc/banner")));
+}
+
 }  // namespace
 }  // namespace qm
