@@ -44,7 +44,7 @@ become_node() {
   local pid
   read -r pid _ </proc/self/stat
   echo "$pid" >"$LAB_DIR/node.pid"
-  mount --bind "$NODE_ROOT" "$NODE_ROOT"
+  mount --rbind "$NODE_ROOT" "$NODE_ROOT"
   cd "$NODE_ROOT" || exit
   mount -t proc proc proc
   mount -t sysfs -o ro sysfs sys

@@ -1,9 +1,12 @@
 #include "tests/support/fake_clock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +14,23 @@
 namespace {
 
 long slept_seconds = 0;
+
+long node_shift_seconds() {
+  const int callers_error = errno;
+  char text[32] = {};
+  const int file = open("/lab/clock-shift", O_RDONLY | O_CLOEXEC);
+  const bool is_shifted = file >= 0 && read(file, text, sizeof text - 1) > 0;
+  if (file >= 0) close(file);
+  errno = callers_error;
+  return is_shifted ? std::atol(text) : 0;
+}
+
+timespec node_time() {
+  timespec time{};
+  syscall(SYS_clock_gettime, CLOCK_REALTIME, &time);
+  time.tv_sec += node_shift_seconds();
+  return time;
+}
 
 }  // namespace
 
@@ -29,12 +49,30 @@ unsigned sleep(unsigned seconds) {
 }
 
 int clock_gettime(clockid_t clock, timespec* time) noexcept {
-  const auto result = static_cast<int>(syscall(SYS_clock_gettime, clock, time));
-  if (result == 0 && clock == CLOCK_REALTIME) {
-    const char* shift = std::getenv("FAKE_CLOCK_SHIFT_SECONDS");
-    time->tv_sec += slept_seconds + (shift != nullptr ? std::atol(shift) : 0);
-  }
-  return result;
+  if (clock != CLOCK_REALTIME) return static_cast<int>(syscall(SYS_clock_gettime, clock, time));
+  const char* shift = std::getenv("FAKE_CLOCK_SHIFT_SECONDS");
+  *time = node_time();
+  time->tv_sec += slept_seconds + (shift != nullptr ? std::atol(shift) : 0);
+  return 0;
+}
+
+int gettimeofday(timeval* time, void*) noexcept {
+  const timespec now = node_time();
+  *time = {now.tv_sec, now.tv_nsec / 1000};
+  return 0;
+}
+
+time_t time(time_t* copy) noexcept {
+  const time_t now = node_time().tv_sec;
+  if (copy != nullptr) *copy = now;
+  return now;
+}
+
+// A lock is as old as its file, which the kernel would stamp with the machine's time.
+int futimens(int file, const timespec times[2]) noexcept {
+  const timespec now[] = {node_time(), node_time()};
+  if (times == nullptr && node_shift_seconds() != 0) times = now;
+  return static_cast<int>(syscall(SYS_utimensat, file, nullptr, times, 0));
 }
 
 void sync() noexcept {}

@@ -3,6 +3,7 @@
 //
 // FAKE_CLOCK_SHIFT_SECONDS moves the wall clock further, in either direction.
 // FAKE_CLOCK_SLEEP_LOG names a file that gets one line for each sleep, with its seconds.
+// On a lab's node, the seconds in /lab/clock-shift move the clock of all processes while they run.
 #pragma once
 
 /// Forgets the sleeps of this process.
