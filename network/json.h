@@ -46,6 +46,6 @@ class QM_EXPORT Json {
 };
 
 /// The text as a JSON string, with its quotes.
-QM_EXPORT std::string json_quote(std::string_view text);
+std::string json_quote(std::string_view text);
 
 }  // namespace qm

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/export.h"
 #include "runtime/text.h"
 
 namespace qm {
@@ -16,7 +15,7 @@ std::string get_node_id();
 std::string get_mesh_address(std::string_view id, int position);
 
 /// The address by which the mesh knows this node: that of position 0.
-QM_EXPORT std::string get_main_ip();
+std::string get_main_ip();
 
 /// The mesh networks in the order in which they get their addresses: those with a device first,
 /// and among equals wireless before cable before others.
