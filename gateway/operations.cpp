@@ -43,9 +43,7 @@ void register_check(Registry& registry) {
   registry.add("update_mig_connection_status", update_mig_connection_status);
   registry.add(
       "find_and_select_best_gateway",
-      [](std::string_view force) {
-        return find_and_select_best_gateway(!force.empty() && uci_is_true(force));
-      },
+      [](Text force) { return find_and_select_best_gateway(!force.empty() && uci_is_true(force)); },
       last_optional);
   registry.add_program("qm_mig_gateway_check", request_gateway_check);
   registry.add_program("mig_connect_quickly", connect_quickly);

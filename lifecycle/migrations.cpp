@@ -3,8 +3,10 @@
 #include "lifecycle/firewall_migrations.h"
 #include "lifecycle/module_migrations.h"
 #include "network/zones.h"
+#include "routing/daemon_processes.h"
 #include "runtime/change_hooks.h"
 #include "runtime/config_store.h"
+#include "runtime/crontab.h"
 #include "runtime/error_context.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
@@ -88,7 +90,7 @@ void remove_usergw_openvpn_configs() {
 }
 
 void remove_crontab_entries() {
-  delete_lines("/etc/crontabs/root", "/usr/bin/run-parts\\.sh|\trun-parts ");
+  delete_lines(ROOT_CRONTAB, "/usr/bin/run-parts\\.sh|\trun-parts ");
 }
 
 void rename_olsrd_port_to_port() {
@@ -151,7 +153,7 @@ void remove_pre05_usergateway_olsr_announcement() {
   for (const auto& section : uci_sections("olsrd")) {
     if (!announces_old_user_gateway(section)) continue;
     if (delete_lines("/etc/config/olsrd", R"(option service .http://.*\|tcp\|ugw)")) {
-      Command({"/etc/init.d/olsrd", "restart"}).run();
+      Command({OLSRD_INIT_SCRIPT, "restart"}).run();
     }
   }
 }

@@ -28,7 +28,7 @@ bool is_ipv4(std::string_view text) {
 }
 
 bool is_ipv6(std::string_view text) {
-  return consists_of(before(text, "/"), "0123456789abcdefABCDEF:") && has_sound_prefix_length(text);
+  return consists_of(before(text, "/"), concat({HEX_DIGITS, ":"})) && has_sound_prefix_length(text);
 }
 
 bool is_valid_ipv4_address(std::string_view text) { return is_valid_address(AF_INET, text); }

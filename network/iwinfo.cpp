@@ -64,7 +64,7 @@ Stations parse_stations(std::string_view output) {
   Stations stations;
   while (!output.empty()) {
     const auto line = take_line(output);
-    if (consists_of(line.substr(0, 1), "0123456789abcdefABCDEF")) ++stations.count;
+    if (consists_of(line.substr(0, 1), HEX_DIGITS)) ++stations.count;
     if (!contains(line, " Pkts")) continue;
     if (is_in_list("RX:", line)) stations.received_packets.push_back(packets_in(line));
     if (is_in_list("TX:", line)) stations.sent_packets.push_back(packets_in(line));

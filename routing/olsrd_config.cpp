@@ -51,7 +51,7 @@ void olsrd_enable_qmdataservice() {
   if (contains(uci_show("olsrd").value_or(""), "qmdataservice")) return;
   uci_set_options(
       require_plugin("qmdataservice_light"),
-      {{"interval", "10800"}, {"inc_interval", "5"}, {"database", "/tmp/database.json"}});
+      {{"interval", "10800"}, {"inc_interval", "5"}, {"database", std::string(DATABASE_FILE)}});
 }
 
 void olsrd_enable_nameservice() {

@@ -11,6 +11,8 @@ namespace qm {
 
 constexpr int OLSR_HTTP_PORT = 8080;
 constexpr std::string_view OLSR_NAMESERVICE_SERVICE_TRIGGER = "/usr/sbin/qm_nameservice_trigger";
+/// The status dump, which the data-service plugin floods through the mesh.
+constexpr std::string_view DATABASE_FILE = "/tmp/database.json";
 
 /// The path of the plugin's section, which is added or switched on if need be. Nothing, and an
 /// error message, for a plugin that is neither configured nor installed.

@@ -18,8 +18,7 @@ std::int64_t draw_quiet_minute(std::int64_t taken = 0) {
 
 void write_line(std::string_view period, std::string_view schedule, std::string_view sequel = {}) {
   line_in_file(
-      "/etc/crontabs/root",
-      concat({R"(^\([^#].*\)\{0,1\}\(schedule\|run\)_parts.*/etc/cron\.)", period}),
+      ROOT_CRONTAB, concat({R"(^\([^#].*\)\{0,1\}\(schedule\|run\)_parts.*/etc/cron\.)", period}),
       concat({schedule, "\t\t[ -x /usr/bin/qm-function ] && /usr/bin/qm-function schedule_parts ",
               "/etc/cron.", period, " '2>&1 | logger -t cron-error'", sequel}));
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "runtime/failure.h"
+#include "runtime/text.h"
 
 namespace qm {
 namespace {
@@ -27,8 +28,8 @@ std::string md5_hex(std::string_view text) {
   md5(text.data(), text.size(), digest);
   std::string hex;
   for (const unsigned char byte : digest) {
-    hex += "0123456789abcdef"[byte >> 4];
-    hex += "0123456789abcdef"[byte & 15];
+    hex += HEX_DIGITS[byte >> 4];
+    hex += HEX_DIGITS[byte & 15];
   }
   return hex;
 }

@@ -63,7 +63,7 @@ bool still_lies_at(const Descriptor& file, std::string_view path) {
 /// earlier draft, and removes what a dead one has left.
 Descriptor claim_draft(std::string_view path) {
   for (;;) {
-    auto file = open_file(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    auto file = open_file(path, O_WRONLY | O_CREAT | O_EXCL, OWNER_ONLY);
     const bool is_ours = static_cast<bool>(file);
     if (!is_ours && errno != EEXIST) return file;
     if (!is_ours) file = open_file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);

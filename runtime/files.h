@@ -16,6 +16,8 @@ namespace qm {
 
 using FileTime = std::chrono::system_clock::time_point;
 
+constexpr mode_t OWNER_ONLY = 0600;
+
 struct FileStatus {
   bool is_regular;
   bool is_directory;

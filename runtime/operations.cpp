@@ -27,8 +27,6 @@
 namespace qm {
 namespace {
 
-using Text = std::string_view;
-
 /// From arguments of the form "<option>=<value>".
 UciSettings to_settings(const Strings& pairs) {
   UciSettings settings;

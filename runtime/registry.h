@@ -25,6 +25,9 @@
 
 namespace qm {
 
+/// A text parameter, spelt short for the rows of the tables.
+using Text = std::string_view;
+
 /// How an operation departs from the rules above; combine with `|`.
 using Style = unsigned;
 /// The last parameter comes from standard input: a text takes all, `Strings` the non-empty lines.

@@ -15,6 +15,7 @@ using Strings = std::vector<std::string>;
 constexpr std::string_view BLANKS = " \t";
 constexpr std::string_view WHITE_SPACE = " \t\n\r\v\f";
 constexpr std::string_view DIGITS = "0123456789";
+constexpr std::string_view HEX_DIGITS = "0123456789abcdefABCDEF";
 
 bool starts_with(std::string_view text, std::string_view prefix);
 bool ends_with(std::string_view text, std::string_view suffix);

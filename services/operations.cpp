@@ -19,8 +19,6 @@
 namespace qm {
 namespace {
 
-using Text = std::string_view;
-
 /// From arguments that are attributes and values in turn.
 DictEntries to_entries(const Strings& pairs) {
   if (pairs.size() % 2 != 0) fail(concat({"The attribute '", pairs.back(), "' has no value"}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "routing/daemon_processes.h"
 #include "routing/route_cache.h"
 #include "runtime/change_hooks.h"
 #include "runtime/download.h"
@@ -188,7 +189,7 @@ void remove_announcement_garbage() {
   if (count_surplus_announcements(read_text(SERVICES_FILE)) <= TOLERATED_SURPLUS_ANNOUNCEMENTS) {
     return;
   }
-  Command({"/etc/init.d/olsrd", "restart"}).run();
+  Command({OLSRD_INIT_SCRIPT, "restart"}).run();
   // The watchdog and the route cache come next in the queue, and must find routes.
   sleep_for(ROUTE_RECOVERY_TIME);
 }

@@ -1,6 +1,7 @@
 #include "status/status_dump.h"
 
 #include "network/node_id.h"
+#include "routing/olsrd_config.h"
 #include "runtime/clock.h"
 #include "runtime/error_context.h"
 #include "runtime/failure.h"
@@ -9,12 +10,6 @@
 #include "status/node_line.h"
 
 namespace qm {
-namespace {
-
-constexpr std::string_view DATABASE_FILE = "/tmp/database.json";
-constexpr std::string_view DATABASE_DRAFT = "/tmp/database.json.tmp";
-
-}  // namespace
 
 void update_status_dump() {
   DumpStamp stamp{"", decimal(epoch_seconds().count())};
@@ -23,8 +18,9 @@ void update_status_dump() {
   dump += dump_node(stamp);
   // The modules' operations have left their own names there.
   arm_error_context("__main__", {});
-  write_file(DATABASE_DRAFT, dump);
-  rename_file(DATABASE_DRAFT, DATABASE_FILE);
+  const auto draft = concat({DATABASE_FILE, ".tmp"});
+  write_file(draft, dump);
+  rename_file(draft, DATABASE_FILE);
 }
 
 }  // namespace qm

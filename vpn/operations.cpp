@@ -7,8 +7,6 @@
 namespace qm {
 namespace {
 
-using Text = std::string_view;
-
 Text state_text(Text service) {
   const auto state = get_openvpn_service_state(service);
   if (state == InstanceState::none) return "";

@@ -24,7 +24,7 @@ std::optional<std::string> parse_number_string(std::string_view text) {
 }
 
 std::optional<std::string_view> parse_hostname_string(std::string_view text) {
-  if (consists_of(text, "0123456789abcdefABCDEF:.") || is_alphanumeric(text, ".-")) return text;
+  if (consists_of(text, concat({HEX_DIGITS, ":."})) || is_alphanumeric(text, ".-")) return text;
   return std::nullopt;
 }
 

@@ -10,7 +10,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view STAGING_FILE = "/tmp/key.file";
-constexpr mode_t OWNER_ONLY = 0600;
 
 /// A file of key material on its way. Its name is fixed, so that what a power cut leaves behind
 /// goes with the next attempt; the holder of the directory's lock has it to itself.

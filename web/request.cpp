@@ -14,7 +14,7 @@ std::string percent_decode(std::string_view text) {
   std::string decoded;
   for (std::size_t at = 0; at < text.size(); ++at) {
     const std::string digits(text.substr(at + 1, 2));
-    if (text[at] == '%' && digits.size() == 2 && consists_of(digits, "0123456789abcdefABCDEF")) {
+    if (text[at] == '%' && digits.size() == 2 && consists_of(digits, HEX_DIGITS)) {
       decoded += static_cast<char>(std::strtol(digits.c_str(), nullptr, 16));
       at += 2;
     } else {

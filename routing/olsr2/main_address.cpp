@@ -21,7 +21,7 @@ bool can_lend_mac(const Device& device) {
 
 std::uint64_t parse_mac(std::string_view mac) {
   const auto digits = replace_all(mac, ":", "");
-  if (digits.size() != MAC_DIGITS || !consists_of(digits, "0123456789abcdefABCDEF")) {
+  if (digits.size() != MAC_DIGITS || !consists_of(digits, HEX_DIGITS)) {
     fail(concat({"'", mac, "' is not a MAC address"}));
   }
   return std::strtoull(digits.c_str(), nullptr, 16);

@@ -13,8 +13,6 @@
 namespace qm {
 namespace {
 
-using Text = std::string_view;
-
 /// From a decimal or a hexadecimal number; an empty text means the usual mask.
 std::uint64_t to_mask(const std::string& text) {
   if (text.empty()) return UNIVERSAL_LOCAL_BIT;

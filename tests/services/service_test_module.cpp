@@ -4,7 +4,7 @@
 
 void qm_register_module(qm::Registry& registry) {
   using qm::Command;
-  using Text = std::string_view;
+  using qm::Text;
   registry.add("probe", [](Text name) { return Command({"probe", name}).run().ok(); });
   registry.add("strict_probe", [](Text name) { Command({"probe", name}).check(); });
   registry.add("pick_local_service_relay_port", [](Text name) {

@@ -13,7 +13,6 @@ namespace qm {
 namespace {
 
 constexpr int DEFAULT_KEY_BITS = 2048;
-constexpr mode_t OWNER_ONLY = 0600;
 constexpr std::string_view REQUEST_CONFIG_FILE = "/etc/ssl/qm_openssl.cnf";
 
 /// The request configuration takes the subject from these variables.
