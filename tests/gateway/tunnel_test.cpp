@@ -1,8 +1,11 @@
 // The tunnel's events, its network and its ports.
+#include "runtime/optional_modules.h"
 #include "tests/gateway/gateway_test.h"
 
 namespace qm {
 namespace {
+
+using ::testing::IsSupersetOf;
 
 class TunnelTest : public GatewayTest {
  protected:
@@ -33,9 +36,8 @@ class TunnelTest : public GatewayTest {
 TEST_F(TunnelTest, ThePushedServersCountFromUpToDown) {
   stand_in("ip", "echo refused >&2; exit 2");
   EXPECT_EQ(raise_event("up"), 0);
-  EXPECT_THAT(calls(),
-              ::testing::IsSupersetOf({"ip route replace default via 10.1.0.1 table qm-tunnel",
-                                       "ip route replace throw default table qm-tunnel tos 8"}));
+  EXPECT_THAT(calls(), IsSupersetOf({"ip route replace default via 10.1.0.1 table qm-tunnel",
+                                     "ip route replace throw default table qm-tunnel tos 8"}));
   EXPECT_THAT(log(), Contains("mig-updown: refused").Times(1));
   EXPECT_EQ(read_text("/var/run/mig-tunnel-servers.list"), "DNS 10.1.0.53\nNTP 10.1.0.123\n");
   EXPECT_EQ(read_text("/var/run/dnsmasq.servers"), "server=10.1.0.53\n");
@@ -55,6 +57,34 @@ TEST_F(TunnelTest, AFailedActionIsLoggedButNeverReportedToOpenVpn) {
   make_directories("/var/run/mig-tunnel-servers.list/in the way");
   EXPECT_EQ(raise_event("up"), 0);
   EXPECT_THAT(log(), Contains(StartsWith("mig-updown: ERROR [trapped]")));
+}
+
+TEST_F(TunnelTest, TheMonitoringModulePingsTheGatewayUntilThePackageIsRemoved) {
+  std::filesystem::copy(QM_MONITORING_MODULE, host_path("/usr/lib/quelmar"));
+  append_to_file(PACKAGE_STATUS_FILE, "Package: qm-monitoring\nStatus: install user installed\n");
+  uci_add_list("qm-core.modules.enabled", "qm-monitoring");
+  stand_in("ip");
+  stand_in("multiping");
+  set_environment("route_network_1", "10.1.0.1");
+  set_environment("trusted_ip6", "2001:db8::246");
+  raise_event("up");
+  set_environment("trusted_ip", "192.168.0.246");
+  raise_event("up");
+  EXPECT_THAT(calls(),
+              IsSupersetOf({"multiping add 10.1.0.1 gateway", "multiping add 2001:db8::246 ugw",
+                            "multiping add 192.168.0.246 ugw"}));
+
+  // The script acts only on a live root, so it must not see the scratch root.
+  put_script("/usr/sbin/qm-function",
+             concat({"export IPKG_INSTROOT='", environment_value("IPKG_INSTROOT"), "'\n",
+                     R"(exec "$IPKG_INSTROOT/usr/bin/qm-function" "$@")"}));
+  stand_in("/etc/init.d/uhttpd");
+  clear_records();
+  Command({"sh", QM_SOURCE_DIR "/packages/qm-openvpn/postrm"})
+      .environment("IPKG_INSTROOT", "")
+      .check();
+  EXPECT_THAT(calls(), ElementsAre("multiping delete gateway", "multiping delete ugw",
+                                   "/etc/init.d/uhttpd stop", "/etc/init.d/uhttpd start"));
 }
 
 TEST_F(TunnelTest, TheFirstBootStepCreatesEverythingOnce) {
