@@ -1,6 +1,4 @@
 // The gateway check and the occasions that start it.
-#include <thread>
-
 #include "runtime/task_queue.h"
 #include "tests/gateway/gateway_test.h"
 
@@ -122,9 +120,7 @@ TEST_F(SelectionTest, TheBootJobClearsLeftoversAndChecksOften) {
   EXPECT_TRUE(run({"/usr/lib/quelmar/boot/mig_connect_quickly"}).ok());
   EXPECT_THAT(instances(), IsEmpty());
   EXPECT_THAT(pending_tasks(), ElementsAre(CHECK));
-  for (int tries = 0; tries < 3000 && sleeps().size() < 6; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  eventually([] { return sleeps().size() >= 6; });
   EXPECT_THAT(sorted(sleeps()), ElementsAre("100", "200", "300", "400", "500", "600"));
 }
 

@@ -1,6 +1,5 @@
 // The migrations, on the configuration in old_node/, which needs every one of them.
 #include <filesystem>
-#include <thread>
 
 #include "tests/support/node_test.h"
 
@@ -25,14 +24,13 @@ class MigrationsTest : public NodeTest {
 
   static Outcome migrate() { return run({"/etc/uci-defaults/20-qm-migrations"}); }
 
-  /// Nothing sleeps here, so the delayed transfer ends soon after the program.
+  /// Nothing sleeps here, so the delayed transfer ends soon after the program. What it leaves
+  /// uncommitted would be transferred again after a reboot.
   static void await_gateway_transfer() {
-    for (int tries = 0; tries < 1200; ++tries) {
-      const bool is_pending = contains(read_text("/etc/config/qm-openvpn"), "gateway");
-      if (!is_pending && !uci_has_changes("qm-openvpn")) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "The old gateways would be transferred again after a reboot.";
+    eventually([] {
+      return !contains(read_text("/etc/config/qm-openvpn"), "gateway") &&
+             !uci_has_changes("qm-openvpn");
+    });
   }
 
   static Strings files_with_their_times() {

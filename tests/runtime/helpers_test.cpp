@@ -1,6 +1,5 @@
 // Locks, time stamps, file editing, process checks, downloads and the small logs.
 #include <filesystem>
-#include <thread>
 
 #include "runtime/banner.h"
 #include "runtime/custom_log.h"
@@ -146,9 +145,7 @@ TEST_F(HelpersTest, ADelayedCallRunsDetachedAndUninterpreted) {
   }
   EXPECT_EQ(output_of({"run_delayed_in_background", "600", "late", "a; b"}), "");
   output_of({"run_delayed_in_background", "1", "msg_info", "an operation"});
-  for (int tries = 0; tries < 3000 && (calls().empty() || log().size() < 3); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  eventually([] { return !calls().empty() && log().size() >= 3; });
   EXPECT_THAT(calls(), ElementsAre("late a; b"));
   EXPECT_THAT(log(), Contains("qm-function: an operation"));
   EXPECT_THAT(sorted(sleeps()), ElementsAre("1", "600"));

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "runtime/generation.h"
 #include "runtime/optional_modules.h"
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view HOOKS_DIR = "/usr/lib/quelmar/hooks.d";
 constexpr std::uintmax_t LARGE_FILE_BYTES = 16384;
+constexpr Minutes PATIENCE{2};
 
 constexpr std::string_view LOGGER = R"(tag=root
 if [ "$1" = -t ]; then tag=${2%%\[*}; shift 2; fi
@@ -184,6 +186,15 @@ Strings NodeTest::pending_tasks() {
 
 void NodeTest::clear_records() {
   for (const auto& path : find_files("/records")) remove_file(path);
+}
+
+void NodeTest::eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) FAIL() << "waited in vain";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    start_new_generation();
+  }
 }
 
 void NodeTest::set_uptime(Seconds uptime) {

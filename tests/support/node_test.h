@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,9 @@ class NodeTest : public ::testing::Test {
 
   /// Empties `log()`, `calls()`, `applied()` and `sleeps()`.
   static void clear_records();
+
+  /// Waits for the work of a detached process, and fails the test if it never shows.
+  static void eventually(const std::function<bool()>& condition);
 
   /// The uptime stands still; it begins at one hour.
   static void set_uptime(Seconds uptime);

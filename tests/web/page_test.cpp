@@ -1,7 +1,5 @@
 #include "tests/web/page_test.h"
 
-#include <poll.h>
-
 namespace qm {
 namespace {
 
@@ -68,14 +66,15 @@ Strings PageTest::calls_of(std::string_view operation) {
   Strings found;
   for (const auto& line : read_lines("/records/operations")) {
     const auto arguments = after(line, "|");
-    if (before(line, "|") == operation)
+    if (before(line, "|") == operation) {
       found.emplace_back(arguments.substr(0, arguments.size() - 1));
+    }
   }
   return found;
 }
 
 Strings PageTest::awaited_calls_of(std::string_view operation) {
-  for (int tries = 0; tries < 6000 && calls_of(operation).empty(); ++tries) ::poll(nullptr, 0, 10);
+  eventually([operation] { return !calls_of(operation).empty(); });
   return calls_of(operation);
 }
 
