@@ -11,12 +11,13 @@ set_links() {
   for host in $MESH_HOSTS; do on "$host" ip link set eth0 "$1"; done
 }
 
-# lose_mesh MINUTES
 lose_mesh() {
   set_links down
   node_sh 'mkdir -p /lab/topology; mv /etc/topology/* /lab/topology/'
   eventually prints '' call get_active_mig_connections
-  live "$1"
+}
+
+regain_mesh() {
   set_links up
   node_sh 'mv /lab/topology/* /etc/topology/'
 }
@@ -104,12 +105,18 @@ expect tunnel_leads_to "$GATEWAY2"
 on gateway1 kill -CONT "$(<"$LAB_DIR/hosts/gateway1/openvpn.pid")"
 
 step "The mesh is gone for 15 minutes"
-lose_mesh 15
+lose_mesh
+live 15
+regain_mesh
 expect_recovery
 
 step "The mesh is gone until its services have expired"
-lose_mesh 100
+lose_mesh
+# Living through it would take long, as each test of a gateway waits in real time.
+lab advance 1920
+lab tick hourly
 expect_eq "$(call get_services gw)" "$OWN_GATEWAY"
+regain_mesh
 await_tunnel
 # The choices for an announced gateway expire with it.
 call set_service_value "$GATEWAY2" offset 3
