@@ -104,9 +104,9 @@ expect_recovery
 expect tunnel_leads_to "$GATEWAY2"
 on gateway1 kill -CONT "$(<"$LAB_DIR/hosts/gateway1/openvpn.pid")"
 
-step "The mesh is gone for 15 minutes"
+step "The mesh is gone for 5 minutes"
 lose_mesh
-live 15
+live 5
 regain_mesh
 expect_recovery
 

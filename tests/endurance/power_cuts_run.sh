@@ -63,9 +63,11 @@ END
 settings() { node_sh 'uci commit; uci show; cat /etc/crontabs/root'; }
 
 a_migration() {
-  on_node sed -i "s/'qm_mesh'/'quelmar'/; s/^\(.option \(name\|src\|dest\)\) 'lan'/\1 'local'/
-    s/list network/option network/" /etc/config/firewall
+  on_node sed -i "s/'qm_mesh'/'quelmar'/; s/^\(.option \(name\|src\|dest\)\) 'lan'/\1 'local'/" \
+    /etc/config/firewall
   on_node uci batch >/dev/null <<END
+delete firewall.@zone[2].network
+set firewall.@zone[2].network='qm_wifi_0 qm_eth_0 qm_eth_1'
 add firewall include
 set firewall.@include[-1].path=/etc/firewall.quelmar
 set firewall.@forwarding[0].mtu_fix=1
@@ -109,7 +111,7 @@ a_certificate_upload() {
 put /lab/power_cut.so <"$BUILD_DIR/tests/endurance/libpower_cut.so"
 boot_joined_node
 save_flash joined
-for writer in an_intake a_migration a_key_generation a_certificate_upload; do
+for writer in a_key_generation a_certificate_upload an_intake a_migration; do
   step "The power fails during ${writer//_/ }"
   $writer
 done
