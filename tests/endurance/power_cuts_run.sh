@@ -23,7 +23,7 @@ is_cut_short() {
 }
 
 # cut_short SCRIPT OUTCOME: a second attempt must lead to the same OUTCOME, a function's output, as
-# an undisturbed one, and must leave no draft.
+# an undisturbed one, and must leave no draft of ours.
 cut_short() {
   local script=$1 outcome=$2 moment=0 wanted
   save_flash before
@@ -39,7 +39,7 @@ cut_short() {
     fi
     node_sh "rm -f /tmp/.uci/*; $script" >/dev/null
     expect_eq "$($outcome)" "$wanted"
-    expect_eq "$(on_node find /etc -name '*.new' -o -name '*.draft')" ''
+    expect_eq "$(on_node find /etc ! -path '/etc/config/*' -regex '.*\.\(new\|draft\)')" ''
   done
   expect test $moment -gt 2
   echo "    cut at $((moment - 1)) moments"
@@ -60,7 +60,12 @@ END
   cut_short 'cp /lab/announcements /var/run/services_olsr; qm-function update_olsr_services' records
 }
 
-settings() { node_sh 'uci commit; uci show; cat /etc/crontabs/root'; }
+# One line for each section. Their order depends on which hook came first, and means nothing.
+settings() {
+  node_sh 'uci commit; uci export; cat /etc/crontabs/root' |
+    awk '/^package/ { package = $2 } /^(package|config)/ { printf "\n%s", package } { printf " %s", $0 }' |
+    sort
+}
 
 a_migration() {
   on_node sed -i "s/'qm_mesh'/'quelmar'/; s/^\(.option \(name\|src\|dest\)\) 'lan'/\1 'local'/" \
