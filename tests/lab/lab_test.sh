@@ -30,9 +30,7 @@ expect_eq "$output $status" "hello 7"
 expect_match "$(node_sh 'timeout 5 env ip -V')" iproute2
 
 # The client is on the node's first port, and nothing leads out of the lab.
-node_sh 'ip link set eth0 nomaster up; ip address add 198.51.100.1/24 dev eth0'
-on client ip address add 198.51.100.2/24 dev eth0
-eventually on_node ping -q -c 1 -W 1 198.51.100.2
+eventually on_node ping -q -c 1 -W 1 172.16.0.2
 expect_eq "$(nsenter --target "$(<"$LAB_DIR/lab.pid")" --net ip route show default)" ""
 
 # A tick runs the lines that it names and then the queue.
