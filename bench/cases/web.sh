@@ -13,7 +13,7 @@ request() {
   local cgi=(env "HTTP_COOKIE=$cookie" HTTP_ACCEPT_LANGUAGE=de SCRIPT_NAME=/cgi-bin/luci
     "PATH_INFO=/quelmar/$3" /www/cgi-bin/luci)
   expect_match "$(on_node "${cgi[@]}")" "$4"
-  floors "$1" "$2" "${cgi[@]}"
+  floors "$1" "$2" -r 21 "${cgi[@]}"
   peak_memory 10
 }
 
