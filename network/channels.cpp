@@ -16,8 +16,9 @@ bool is_weather_radar_channel(std::string_view channel) {
 }
 
 bool is_current_wifi_interface_channel_with_dfs(std::string_view device) {
+  // A running radio is on one numbered channel; a word such as "unknown" tells nothing of radar.
   const auto info = get_wireless_info(device);
-  return info && is_dfs_channel(info->channel);
+  return info && parse_integer(info->channel).value_or(0) > HIGHEST_INDOOR_CHANNEL;
 }
 
 }  // namespace qm

@@ -14,7 +14,7 @@ bool is_dfs_channel(std::string_view channel);
 /// Whether the channel is a number in the range that weather radars use, or borders on it.
 bool is_weather_radar_channel(std::string_view channel);
 
-/// Whether the device runs on a radar-detection channel now.
+/// Whether the device runs on a radar-detection channel now: one numbered above the indoor ones.
 bool is_current_wifi_interface_channel_with_dfs(std::string_view device);
 
 }  // namespace qm

@@ -140,6 +140,15 @@ TEST_F(Wireless, AWeatherRadarChannelBecomesAutomatic) {
   }
 }
 
+TEST_F(Wireless, OnlyANumberAboveTheIndoorChannelsIsRadarDetectionNow) {
+  for (const auto& [channel, answer] :
+       {std::pair{"100", true}, {"49", true}, {"48", false}, {"auto", false}, {"unknown", false}}) {
+    run_on("Master", channel);
+    EXPECT_EQ(answer_of({"is_current_wifi_interface_channel_with_dfs", "wlan0"}), answer)
+        << channel;
+  }
+}
+
 TEST_F(Wireless, OnlyAnAccessPointThatWasDrivenIndoorsIsSentBack) {
   EXPECT_FALSE(goes_outdoors());
   run_on("Client", "40");
