@@ -146,5 +146,21 @@ TEST_F(Zones, OnlyANetworkThatComesUpQueuesTheSync) {
   EXPECT_THAT(pending_tasks(), ElementsAre("qm-function update_mesh_interfaces"));
 }
 
+TEST_F(Zones, AFirewallReloadRunsEveryExtensionWhateverOneOfThemDoes) {
+  const auto reload = [] {
+    return run({"sh", "-c", ". \"$0\"", host_path("/usr/lib/quelmar/events/qm-firewall-reload")});
+  };
+  const auto nothing = reload();
+  EXPECT_TRUE(nothing.ok());
+  EXPECT_EQ(nothing.output + nothing.errors, "");
+
+  stand_in("/etc/qm-firewall.d/20-broken", "exit 3");
+  stand_in("/etc/qm-firewall.d/10-first");
+  stand_in("/etc/qm-firewall.d/30-last");
+  EXPECT_TRUE(reload().ok());
+  EXPECT_THAT(calls(), ElementsAre("/etc/qm-firewall.d/10-first", "/etc/qm-firewall.d/20-broken",
+                                   "/etc/qm-firewall.d/30-last"));
+}
+
 }  // namespace
 }  // namespace qm
