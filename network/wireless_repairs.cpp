@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view WIFI_DEVICE = "wlan0";
 constexpr Seconds MINIMUM_RESET_PERIOD_SECONDS{900};
+/// What a radio stuck in the weather-radar range gets instead: the radio then finds a free channel.
+constexpr std::string_view NEW_CHANNEL = AUTOMATIC_CHANNEL;
 
 struct ResetPeriod {
   std::chrono::hours unseen_below;
@@ -118,11 +120,11 @@ void repair_weather_radar_channels() {
   for (const auto& radio : uci_sections("wireless", "wifi-device", {{"hwmode", "11a"}})) {
     const auto channel = radio.get("channel");
     if (!is_weather_radar_channel(channel)) continue;
-    uci_set(radio.path_of("channel"), AUTOMATIC_CHANNEL);
+    uci_set(radio.path_of("channel"), NEW_CHANNEL);
     uci_commit("wireless");
     restart_radios_and_hostapd();
     const auto message = concat({"wifi channel fixed for ", radio.path, " (was: '", channel,
-                                 "', now: '", AUTOMATIC_CHANNEL, "')"});
+                                 "', now: '", NEW_CHANNEL, "')"});
     log_lines("", message);
     add_banner_event(message);
   }
