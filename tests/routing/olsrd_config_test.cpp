@@ -140,6 +140,27 @@ TEST_F(InterfaceSyncTest, SectionsFollowTheZoneAndOlsrdIsReloadedOnlyForNews) {
   EXPECT_THAT(applied(), Not(Contains("olsrd")));
 }
 
+TEST_F(InterfaceSyncTest, TheHookSyncsForTheZonesPackagesAndReloadsOlsrdForItsOwn) {
+  const struct {
+    const char* package;
+    bool syncs;
+    const char* init_calls;
+  } cases[] = {
+      {"wireless", true, ""},
+      {"olsrd", false, "/etc/init.d/olsrd reload"},
+      {"dhcp", false, ""},
+  };
+  // A reload that fails must not fail the commit that ran the hook.
+  stand_in("/etc/init.d/olsrd", "PID=/var/run/olsrd.pid\nexit 3");
+  for (const auto& [package, syncs, init_calls] : cases) {
+    clear_records();
+    EXPECT_EQ(run({"/usr/lib/quelmar/qm-helper", "500-qm-olsr", "hook", package}).status, 0)
+        << package;
+    EXPECT_EQ(calls_with("rule add").empty(), !syncs) << package;
+    EXPECT_EQ(join(calls_with("init.d"), " "), init_calls) << package;
+  }
+}
+
 TEST_F(InterfaceSyncTest, ABusyLockOnlyStagesAndAnAgedOneIsTakenOver) {
   put(OLSR_UPDATE_LOCK_FILE, "");
   output_of({"update_olsr_interfaces"});
