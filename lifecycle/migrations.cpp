@@ -113,16 +113,7 @@ void remove_wifidog_alias_interface() {
   apply_changes({"network"});
 }
 
-void remove_wifidog_zone() {
-  // The operator's rules for a zone of that name go only together with the zone.
-  if (find_zone("free")) delete_firewall_zone("free");
-  apply_changes({"firewall"});
-}
-
-void remove_local_masquerading() {
-  uci_delete("firewall.zone_local.masq");
-  apply_changes({"firewall"});
-}
+void remove_local_masquerading() { uci_delete("firewall.zone_local.masq"); }
 
 void remove_quelmar_ca_certificates_from_previous_location() {
   remove_file("/etc/openvpn/quelmar_user/quelmar-ca.crt");
@@ -204,6 +195,18 @@ void rename_zone(const char* old_name, std::string_view new_name) {
   rename_firewall_zone(old_name, new_name);
 }
 
+void delete_zone(const char* name) {
+  arm_error_context("delete_firewall_zone", {name});
+  // The operator's rules for a zone of that name go only together with the zone.
+  if (find_zone(name)) delete_firewall_zone(name);
+}
+
+/// Publishes at once what the migrations before have staged.
+void apply(const char* package) {
+  arm_error_context("apply_changes", {package});
+  apply_changes({package});
+}
+
 }  // namespace
 
 // Each migration is reported under its function's name.
@@ -228,10 +231,12 @@ void run_migrations() {
   rename_zone("quelmar", ZONE_MESH);
   MIGRATE(move_wifidog_networks_to_captive_portal);
   MIGRATE(remove_wifidog_alias_interface);
-  MIGRATE(remove_wifidog_zone);
+  delete_zone("free");
+  apply("firewall");
   MIGRATE(disable_unwanted_forward);
   MIGRATE(move_mtu_fix_to_target_zone);
   MIGRATE(remove_local_masquerading);
+  apply("firewall");
   rename_zone("local", ZONE_LOCAL);
   MIGRATE(start_gateway_settings_transfer);
   MIGRATE(remove_quelmar_ca_certificates_from_previous_location);

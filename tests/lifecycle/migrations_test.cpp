@@ -18,7 +18,8 @@ class MigrationsTest : public NodeTest {
 
   static void restore_old_node() {
     fs::copy(QM_FIXTURES "/old_node", host_path("/"),
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                 fs::copy_options::overwrite_existing);
     fs::copy(QM_CAPTIVE_PORTAL_MODULE, host_path("/usr/lib/quelmar"));
   }
 
@@ -88,6 +89,14 @@ TEST_F(MigrationsTest, BringsAnOldNodeUpToDateOnce) {
 }
 
 TEST_F(MigrationsTest, EndsAtAFailureUnderTheMigrationsName) {
+  put("/etc/config/firewall", "config zone\n\toption name 'free'\n");
+  stand_in("uci", R"(case "$*" in *"delete firewall."*) exit 1 ;; esac
+    exec "$IPKG_INSTROOT/sbin/uci" "$@")");
+  EXPECT_EQ(migrate().status, 1);
+  EXPECT_THAT(log(), Contains(EndsWith("ERROR [trapped]: 'delete_firewall_zone free'")));
+  remove_file("/usr/sbin/uci");
+  clear_records();
+
   restore_old_node();
   stand_in("/etc/init.d/dnsmasq", "exit 3");
   EXPECT_EQ(migrate().status, 3);
