@@ -45,6 +45,14 @@ TEST_F(SelectionTest, TheCountdownEndsWhenTheCurrentGatewayIsTheBestAgain) {
   EXPECT_THAT(selected_at(119, "true"), ElementsAre("first"));
 }
 
+TEST_F(SelectionTest, AGatewayThatCannotBeRemovedDoesNotHoldUpTheSwitch) {
+  connect("second");
+  remove_file("/var/etc/openvpn/second.conf");
+  make_directories("/var/etc/openvpn/second.conf/in the way");
+  EXPECT_THAT(selected_at(100, "true"), Contains("first"));
+  EXPECT_TRUE(file_exists("/var/etc/openvpn/first.conf"));
+}
+
 TEST_F(SelectionTest, AnEqualGatewayStartsNoCountdown) {
   add_gateway("first", "distance 2\nstatus true\n");
   connect("second");
