@@ -24,10 +24,12 @@ std::string entry_path(std::string_view interface, std::string_view entry) {
   return concat({INTERFACES_DIR, "/", interface, "/", entry});
 }
 
-/// A tunnel device has no link to tell of: its state stays "unknown", and only its flags tell.
+/// A tunnel device has no link to tell of: its state stays "unknown", and only its flags tell. Any
+/// flag with "UP" in its name counts, "LOWER_UP" too, as it always has in the mesh's dumps.
 bool is_up(const Device& device) {
   const auto state = read_text(entry_path(device.name, "operstate"));
-  return trim(state) == "up" || (trim(state) == "unknown" && has_item(device.flags, "UP"));
+  return trim(state) == "up" ||
+         (trim(state) == "unknown" && contains(join(device.flags, ","), "UP"));
 }
 
 void add_addresses(DumpLine& line, const Device& device) {

@@ -106,6 +106,7 @@ TEST_F(StatusDump, DescribesInterfacesThatAreUpAndBridgesWithPorts) {
                          {"statistics/tx_bytes", "5000000000"}});
   put_interface("tun0", {{"operstate", "unknown"}});
   put_interface("tun1", {{"operstate", "unknown"}});
+  put_interface("tun2", {{"operstate", "unknown"}});
   stand_in("ip", R"(cat <<END
 3: eth1@if9: <BROADCAST,UP,LOWER_UP> mtu 1500 state UP
     inet 192.168.1.2/16 brd 192.168.255.255 scope global eth1
@@ -113,6 +114,7 @@ TEST_F(StatusDump, DescribesInterfacesThatAreUpAndBridgesWithPorts) {
     inet6 fe80::1/64 scope link
 4: tun0: <POINTOPOINT,UP> mtu 1500 state UNKNOWN
 5: tun1: <POINTOPOINT> mtu 1500 state UNKNOWN
+6: tun2: <POINTOPOINT,LOWER_UP> mtu 1500 state UNKNOWN
 END)");
   put("/etc/config/network", R"(
 config interface 'lan'
@@ -144,10 +146,11 @@ config dhcp 'vpn'
       "server ip 10.9.9.9\nif eth0 false\nif eth1 true\nserver ip 10.1.1.1\nserver ip 10.2.2.2\n");
   dump();
 
-  EXPECT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines.size(), 6);
   expect_interface("br-lan", {{"if_type_bridge", "eth0"}, {"qm_zones", "lan"}});
   expect_interface("eth0", {{"if_type_bridgedif", "1"}});
   expect_interface("tun0", {{"qm_networks", "vpn"}});
+  expect_interface("tun2", {});
   expect_interface("eth1", {{"if_hwaddr", "02:00:00:00:00:0b"},
                             {"ip_label", "eth1 eth1:1"},
                             {"ip_addr", "192.168.1.2/16 10.0.0.1/8 fe80::1/64"},
@@ -166,6 +169,10 @@ TEST_F(StatusDump, DescribesRadios) {
   add_radios();
   put_interface("wlan0", {{"operstate", "up"}, {"wireless/link", ""}});
   put_interface("wlan1", {{"operstate", "up"}, {"wireless/link", ""}});
+  // A mode of two words must not hide the channel behind it.
+  put("/radios/wlan2",
+      "wlan2     ESSID: \"m\"\n          Mode: Mesh Point  Channel: 36 (5.180 GHz)\n");
+  put_interface("wlan2", {{"operstate", "up"}, {"wireless/link", ""}});
   dump();
   expect_interface("wlan0", {{"wlan_essid", "Roof"},
                              {"wlan_apmac", "02:00:00:00:00:01"},
@@ -185,6 +192,9 @@ TEST_F(StatusDump, DescribesRadios) {
                              {"wlan_channel", "0"},
                              {"wlan_freq", "0"},
                              {"wlan_signal", "unknown"}});
+  expect_interface(
+      "wlan2",
+      {{"wlan_essid", "m"}, {"wlan_mode", "Mesh"}, {"wlan_channel", "36"}, {"wlan_freq", "5.180"}});
 }
 
 TEST_F(StatusDump, DescribesTheSystemAndEscapesOddValues) {
