@@ -61,10 +61,10 @@ void ping_mesh() { print_ping_verdicts("ping", site::MESH_PROBES); }
 void trace_mesh() { print_traces("traceroute", site::MESH_TRACE_TARGETS); }
 
 void save_routes() {
-  copy_if_present(RT_FILE);
   save_output({"ip", "rule"}, "ip_rules.txt");
   save_output({"ip", "route", "show"}, "ip_route_table_main.txt");
   save_output({"ip", "route", "show", "table", "olsrd"}, "ip_route_table_olsrd.txt");
+  copy_if_present(RT_FILE);
 }
 
 void ping_internet() {
