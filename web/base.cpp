@@ -110,10 +110,17 @@ void save_modules(const Request& request, const Strings& modules) {
     if (is_wanted == qm_bool_function("is_qm_module_installed_and_enabled", {module})) continue;
     qm_function(is_wanted ? "enable_qm_module" : "disable_qm_module", {module});
   }
-  auto url = request.get("repository_url");
-  if (url == "custom") url = trim(request.get("repository_url_custom"));
-  if (url != qm_function("get_configured_quelmar_opkg_repository_base_url")) {
+  const auto* choice = request.find("repository_url");
+  if (request.get("repository_url") == "custom") {
+    choice = request.find("repository_url_custom");
+  }
+  const auto url = choice != nullptr ? trim(request.get(choice->name)) : std::string_view();
+  if (url == qm_function("get_configured_quelmar_opkg_repository_base_url")) return;
+  // A value that the form lacks is left out of the call, as every absent value is.
+  if (choice != nullptr) {
     qm_function("set_configured_quelmar_opkg_repository_url", {url});
+  } else {
+    qm_function("set_configured_quelmar_opkg_repository_url");
   }
 }
 

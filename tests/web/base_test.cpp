@@ -80,6 +80,10 @@ TEST_F(BasePage, StartsPackageWorkAndSavesOnlyWhatChanged) {
   EXPECT_EQ(uci_get("qm-core.modules.enabled"), "qm-openvpn");
   EXPECT_THAT(calls_of("set_configured_quelmar_opkg_repository_url"),
               ElementsAre("https://default"));
+  // A form without the choice asks for no URL at all, rather than for an empty one.
+  get({"action_modules"}, "save");
+  EXPECT_THAT(read_lines("/records/operations"),
+              Contains("set_configured_quelmar_opkg_repository_url|"));
 }
 
 TEST_F(BasePage, SavesTheSettings) {
