@@ -49,7 +49,9 @@ void delete_unconfirmed(const DictEntries& kind, std::string_view lifetime_key,
 std::string retrieve_service_lists() {
   std::string text;
   for (const auto& url : split_words(get_variable("SERVICES_LIST_URLS"))) {
-    text += join_lines(split_words(retrieve_service_list_url(url), "\n"));
+    text += retrieve_service_list_url(url);
+    // The next list must not continue this one's last line.
+    if (!text.empty() && text.back() != '\n') text += '\n';
   }
   return text;
 }

@@ -161,10 +161,15 @@ TEST_F(IntakeTest, OnlyAFetchedListExpiresMeshGateways) {
   EXPECT_EQ(records().size(), 4U);
   EXPECT_THAT(applied(), IsEmpty());
 
-  serve("https", "# nothing today\n");
-  output_of({"update_trusted_services_list"});
-  EXPECT_THAT(records(), ElementsAre("gateway", "manual", "recent"));
-  EXPECT_THAT(applied(), ElementsAre("qm-core"));
+  // A list that names no service is still a list: it confirms none of them.
+  for (const char* list : {"# nothing today\n", "\n"}) {
+    put_service("old", "service mesh, source trusted", "timestamp 9");
+    clear_records();
+    serve("https", list);
+    output_of({"update_trusted_services_list"});
+    EXPECT_THAT(records(), ElementsAre("gateway", "manual", "recent")) << list;
+    EXPECT_THAT(applied(), ElementsAre("qm-core"));
+  }
 }
 
 TEST_F(IntakeTest, TheFiveMinuteJobKeepsItsTimes) {
