@@ -4,6 +4,7 @@
 #include "routing/txtinfo.h"
 #include "runtime/banner.h"
 #include "runtime/environment.h"
+#include "runtime/failure.h"
 #include "runtime/files.h"
 #include "runtime/process.h"
 #include "runtime/report_steps.h"
@@ -20,6 +21,13 @@ constexpr Seconds LOOKUP_TIME_LIMIT{5};
 
 void copy_if_present(std::string_view path) {
   if (const auto content = read_file(path)) write_file(base_name(path), *content);
+}
+
+/// Every node has the file, so its absence is damage that the part must report.
+void copy(std::string_view path) {
+  const auto content = read_file(path);
+  if (!content) fail_with_errno("read", path);
+  write_file(base_name(path), *content);
 }
 
 void save_uci_listing(std::string_view package, std::string_view file) {
@@ -140,7 +148,7 @@ void report_system() {
   save_output({"dmesg"}, "dmesg");
   write_file("logread", without_lines_containing("DHCP", query({"logread"})));
   save_output({"opkg", "list-installed"}, "opkg_installed.txt");
-  copy_if_present(BANNER_FILE);
+  copy(BANNER_FILE);
   save_output({"uptime"}, "uptime.txt");
 }
 

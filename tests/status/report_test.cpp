@@ -48,6 +48,22 @@ TEST_F(Report, KeepsTheOlderArchiveWhenPackingFails) {
   }
 }
 
+TEST_F(Report, SystemPartFailsWithoutTheBanner) {
+  use_host_programs({"ls"});
+  for (const char* tool : {"dmesg", "logread", "opkg", "uptime"}) stand_in(tool, "echo");
+  put("/etc/banner", "restarted\n");
+  const Strings part{"/bin/sh", "-c", "cd $IPKG_INSTROOT/tmp && $IPKG_INSTROOT$0",
+                     PARTS + "/system"};
+  EXPECT_EQ(run(part).status, 0);
+  EXPECT_EQ(read_text("/tmp/banner"), "restarted\n");
+  EXPECT_TRUE(file_exists("/tmp/uptime.txt"));
+
+  remove_file("/etc/banner");
+  remove_file("/tmp/uptime.txt");
+  EXPECT_NE(run(part).status, 0);
+  EXPECT_FALSE(file_exists("/tmp/uptime.txt"));
+}
+
 TEST_F(Report, ScansOnlyWhereTheToolIsInstalled) {
   stand_in("iwinfo");
   const Strings part{"/bin/sh", "-c", "cd $IPKG_INSTROOT/tmp && $IPKG_INSTROOT$0",
