@@ -143,6 +143,10 @@ TEST_F(ConfigStoreTest, AModuleIsActiveWhenInstalledAndEnabled) {
       "The quelmar module name 'qm-goodies' is not installed - maybe you want to install it?\n");
   EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-goodies"));
   EXPECT_FALSE(answer_of(is_active));
+  // A second switch adds no second item, but pokes the module's hooks again.
+  output_of({"enable_qm_module", "qm-goodies"});
+  EXPECT_THAT(uci_get_list("qm-core.modules.enabled"), ElementsAre("qm-goodies"));
+  EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-goodies", "qm-core", "qm-goodies"));
   put(PACKAGE_STATUS_FILE, "Package: qm-goodies\nStatus: install user installed\n");
   EXPECT_TRUE(answer_of(is_active));
   EXPECT_EQ(call({"disable_qm_module", "qm-goodies"}).errors, "");
