@@ -62,6 +62,8 @@ TEST_F(ToolsTest, TheTracerouteNamesTheNodesThatTheDirectoryKnows) {
             "  1 | 192.168.2.14    | AP2-14  | Mill Lane 1\n"
             "  2 | 192.168.12.15   | AP2-15  | \n"
             "  3 | 10.0.0.1        |         | \n");
+  // Asked without an address, the directory would send its whole list.
+  EXPECT_THAT(calls(), Not(Contains(EndsWith("/api/v1//accesspoint/"))));
   // An IPv6 trace has room for the longest address.
   EXPECT_EQ(split_lines(run({"traceroute-qmx", "2001:db8::1"}).output).at(0),
             "  1 | 192.168.2.14                            | AP2-14  | Mill Lane 1");
