@@ -54,6 +54,11 @@ TEST_F(TunnelTest, ThePushedServersCountFromUpToDown) {
 
 TEST_F(TunnelTest, AFailedActionIsLoggedButNeverReportedToOpenVpn) {
   stand_in("ip");
+  // The connection log comes first, and without it the routes and servers must still follow.
+  make_directories("/var/run/first.pid.established/in the way");
+  EXPECT_EQ(raise_event("up"), 0);
+  EXPECT_EQ(read_text("/var/run/mig-tunnel-servers.list"), "DNS 10.1.0.53\nNTP 10.1.0.123\n");
+  remove_file("/var/run/mig-tunnel-servers.list");
   make_directories("/var/run/mig-tunnel-servers.list/in the way");
   EXPECT_EQ(raise_event("up"), 0);
   EXPECT_THAT(log(), Contains(StartsWith("mig-updown: ERROR [trapped]")));
