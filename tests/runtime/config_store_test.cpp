@@ -87,6 +87,16 @@ TEST_F(ConfigStoreTest, EditsListsAndSections) {
   EXPECT_EQ(uci_get("firewall.@rule[0].name"), "b=c");
 }
 
+TEST_F(ConfigStoreTest, PreparesTheCoreSettingsOnlyWhereTheyAreMissing) {
+  output_of({"prepare_qm_uci_settings"});
+  EXPECT_EQ(uci_get("qm-core.settings"), "settings");
+  uci_set("qm-core.settings.qm_id", "3.4");
+  uci_commit("qm-core");
+  output_of({"prepare_qm_uci_settings"});
+  EXPECT_FALSE(uci_has_changes("qm-core"));
+  EXPECT_EQ(uci_get("qm-core.settings.qm_id"), "3.4");
+}
+
 TEST_F(ConfigStoreTest, CommitsEverythingBeforeTheHooksRunInNameOrder) {
   stand_in("/usr/lib/quelmar/hooks.d/000-a", "uci changes; exit 1");
   uci_set("network.lan.proto", "static");
