@@ -11,9 +11,17 @@ namespace {
 
 constexpr std::string_view FIREWALL_FILE = "/etc/config/firewall";
 
+/// A "#" that begins a word starts a comment, whether a blank or a tab comes before it.
+std::string_view without_comment(std::string_view values) {
+  for (auto at = values.find('#'); at != std::string_view::npos; at = values.find('#', at + 1)) {
+    if (at == 0 || values[at - 1] == ' ' || values[at - 1] == '\t') return values.substr(0, at);
+  }
+  return values;
+}
+
 std::string as_list_lines(std::string_view option, std::string_view values) {
   std::string lines;
-  for (const auto& word : split_words(before(values, " #"), " \t\r'\"")) {
+  for (const auto& word : split_words(without_comment(values), " \t\r'\"")) {
     lines += concat({"\tlist ", option, " '", word, "'\n"});
   }
   return lines;

@@ -122,10 +122,12 @@ TEST_F(MigrationsTest, LeavesAloneWhatOnlyResemblesTheOldState) {
 
 TEST_F(MigrationsTest, SplitsNetworksHoweverTheyAreQuoted) {
   put("/etc/config/firewall",
-      "config zone\n  option network \"lan wan6\" # both\n\toption networks 'a b'\n");
+      "config zone\n  option network \"lan wan6\" # both\n\toption networks 'a b'\n"
+      "config zone\n\toption network 'guests'\t#the#visitors\n");
   ASSERT_EQ(migrate().status, 0);
   EXPECT_EQ(read_text("/etc/config/firewall"),
-            "config zone\n\tlist network 'lan'\n\tlist network 'wan6'\n\toption networks 'a b'\n");
+            "config zone\n\tlist network 'lan'\n\tlist network 'wan6'\n\toption networks 'a b'\n"
+            "config zone\n\tlist network 'guests'\n");
 }
 
 TEST_F(MigrationsTest, TransfersTheOldGatewayOrder) {
