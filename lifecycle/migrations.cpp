@@ -34,12 +34,7 @@ exit 0
 constexpr std::string_view CURRENT_PLUGINS[] = {"olsrd_jsoninfo.so.1.1", "olsrd_nameservice.so.0.4",
                                                 "olsrd_txtinfo.so.1.1"};
 
-/// Tells whether the path was a link that leads nowhere.
-bool replace_dangling_link(std::string_view path, std::string_view content) {
-  if (!read_link(path) || file_exists(path)) return false;
-  replace_file(path, content, 0644);
-  return true;
-}
+bool is_dangling_link(std::string_view path) { return read_link(path) && !file_exists(path); }
 
 /// Tells whether the file had such lines.
 bool delete_lines(std::string_view path, const char* pattern) {
@@ -60,13 +55,16 @@ void commit_and_reload(std::string_view package) {
 }
 
 void fix_passwd_broken_symlink() {
-  if (!replace_dangling_link("/etc/passwd", DEFAULT_PASSWD)) return;
+  if (!is_dangling_link("/etc/passwd")) return;
   msg_info("MIGRATION: fix_passwd_broken_symlink");
+  replace_file("/etc/passwd", DEFAULT_PASSWD, 0644);
   // It cannot have started without its user.
   Command({"/etc/init.d/dnsmasq", "restart"}).check();
 }
 
-void fix_rclocal_broken_symlink() { replace_dangling_link("/etc/rc.local", DEFAULT_RC_LOCAL); }
+void fix_rclocal_broken_symlink() {
+  if (is_dangling_link("/etc/rc.local")) replace_file("/etc/rc.local", DEFAULT_RC_LOCAL, 0644);
+}
 
 void remove_tunnel_openvpn_settings() {
   if (!uci_find("openvpn.quelmar_user")) return;
