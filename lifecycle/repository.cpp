@@ -44,7 +44,8 @@ std::string get_architecture() {
 }
 
 /// The package manager reads the feed files in its own directory besides any configuration that it
-/// is given, so that directory is covered while `work` runs. The trusted keys lie there too, and
+/// is given, so that directory is covered while `work` runs. A cover that anyone may write to would
+/// let any program name the lists that root installs from. The trusted keys lie there too, and
 /// need more room than the cover has: a link leads to a copy of them.
 void with_platform_feeds_hidden(const std::function<void()>& work) {
   const DeferredSignals until_uncovered;
@@ -53,7 +54,7 @@ void with_platform_feeds_hidden(const std::function<void()>& work) {
     write_file(concat({keys.path(), "/", name}), read_text(concat({KEYS_DIR, "/", name})));
   }
   const auto feeds = host_path(FEEDS_DIR);
-  Command({"mount", "-t", "tmpfs", "-o", "size=32k", "tmpfs", feeds}).check();
+  Command({"mount", "-t", "tmpfs", "-o", "size=32k,mode=0755", "tmpfs", feeds}).check();
   try {
     create_link(KEYS_DIR, keys.path());
     work();

@@ -52,3 +52,9 @@ expect_eq "$(on_node uci get qm-core.modules.installed)" "qm-openvpn qm-olsr2"
 expect_eq "$(on_node ls /etc/uci-defaults)" ""
 expect_match "$(on_node opkg-qmx list)" '^qm-core - '
 expect_no_match "$(on_node mount)" /etc/opkg
+
+# While the platform's feeds are covered, only root may add a feed file of its own.
+put /tmp/probe/opkg 755 <<<'#!/bin/sh
+case "$*" in *--conf*) stat -c %a /etc/opkg ;; *) exec /bin/opkg "$@" ;; esac'
+# shellcheck disable=SC2016
+expect_eq "$(node_sh 'PATH=/tmp/probe:$PATH opkg-qmx list')" 755
