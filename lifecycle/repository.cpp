@@ -1,5 +1,7 @@
 #include "lifecycle/repository.h"
 
+#include <unistd.h>
+
 #include "lifecycle/firmware.h"
 #include "runtime/config_store.h"
 #include "runtime/control_file.h"
@@ -65,6 +67,14 @@ void with_platform_feeds_hidden(const std::function<void()>& work) {
   Command({"umount", feeds}).check();
 }
 
+/// Anyone may put a file in the place of the configuration, which would decide what root installs.
+/// Only our own hand may have written the one that is used.
+bool is_own_configuration() {
+  const auto status = file_status(QM_OPKG_CONF_PATH);
+  return status && status->is_regular && status->owner == ::geteuid() &&
+         (status->permissions & 022) == 0 && !read_link(QM_OPKG_CONF_PATH);
+}
+
 void drop_feeds(std::string_view path, const char* pattern) {
   const Pattern unwanted(pattern, Pattern::extended);
   succeeds([&] { update_file_if_changed(path, unwanted.drop_lines_of(read_text(path))); });
@@ -114,7 +124,7 @@ std::string generate_quelmar_opkg_config() {
 void clear_cache_quelmar_opkg() { remove_file(QM_OPKG_CONF_PATH); }
 
 void run_quelmar_opkg(const Strings& arguments) {
-  if (!file_exists(QM_OPKG_CONF_PATH)) {
+  if (!is_own_configuration()) {
     replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config());
   }
   Strings argv{"opkg", "--verbosity=1", "--conf", host_path(QM_OPKG_CONF_PATH)};

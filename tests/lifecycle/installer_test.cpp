@@ -54,6 +54,15 @@ TEST_F(InstallerTest, KeepsItsConfigurationUntilTheRepositoryChanges) {
   put(CONFIG, "edited\n");
   EXPECT_EQ(run({"opkg-qmx", "list"}).status, 0);
   EXPECT_EQ(read_text(CONFIG), "edited\n");
+  // Not when any other program could have written it.
+  set_permissions(CONFIG, 0666);
+  output_of({"run_quelmar_opkg", "list"});
+  EXPECT_THAT(read_text(CONFIG), StartsWith("dest root /\n"));
+  put("/tmp/foreign", "edited\n");
+  remove_file(CONFIG);
+  create_link(CONFIG, "/tmp/foreign");
+  output_of({"run_quelmar_opkg", "list"});
+  EXPECT_FALSE(read_link(CONFIG));
 
   output_of({"set_configured_quelmar_opkg_repository_url", "http://mine"});
   output_of({"run_quelmar_opkg", "list"});
