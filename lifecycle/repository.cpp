@@ -125,7 +125,7 @@ void clear_cache_quelmar_opkg() { remove_file(QM_OPKG_CONF_PATH); }
 
 void run_quelmar_opkg(const Strings& arguments) {
   if (!is_own_configuration()) {
-    replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config());
+    replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config(), 0644);
   }
   Strings argv{"opkg", "--verbosity=1", "--conf", host_path(QM_OPKG_CONF_PATH)};
   append(argv, arguments);

@@ -9,7 +9,7 @@
 
 namespace qm {
 
-/// The private configuration. Once generated it is used as it is, so that it can be edited by hand.
+/// The private configuration. Once generated it is used as it is, so that root can edit it by hand.
 constexpr std::string_view QM_OPKG_CONF_PATH = "/tmp/opkg-quelmar.conf";
 
 /// Where the download server keeps the repositories of all firmware versions.

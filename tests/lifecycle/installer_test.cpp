@@ -58,6 +58,7 @@ TEST_F(InstallerTest, KeepsItsConfigurationUntilTheRepositoryChanges) {
   set_permissions(CONFIG, 0666);
   output_of({"run_quelmar_opkg", "list"});
   EXPECT_THAT(read_text(CONFIG), StartsWith("dest root /\n"));
+  EXPECT_EQ(file_status(CONFIG)->permissions, 0644U);
   put("/tmp/foreign", "edited\n");
   remove_file(CONFIG);
   create_link(CONFIG, "/tmp/foreign");
