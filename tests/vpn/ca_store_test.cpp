@@ -59,6 +59,19 @@ TEST_F(CaStore, OnlyAListThatItsCaHasSignedIsInstalled) {
   EXPECT_FALSE(file_exists(files + ".r0_new"));
 }
 
+TEST_F(CaStore, ASilentToolDoesNotVouchForASignature) {
+  make_ca("server", "/CN=server");
+  const auto hash = hash_of("server");
+  const auto files = concat({STORE, "/", hash});
+  put(files + ".0", read_text("/tmp/server.crt"));
+  publish_crl("server", "server");
+  // As older versions of the tool do, whatever the signature.
+  stand_in("openssl", R"(case "$*" in *-CAfile*) exit 0;; esac; exec /usr/bin/openssl "$@")");
+
+  EXPECT_THAT(update(), Contains(concat({"CRL validation failed for '", hash, "'"})));
+  EXPECT_FALSE(file_exists(files + ".r0"));
+}
+
 TEST_F(CaStore, TheFirstUpdateWaitsForTheMesh) {
   const std::string job = "/usr/lib/quelmar/boot/update_certificates_after_boot";
   set_uptime(Seconds(299));
