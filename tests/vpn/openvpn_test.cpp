@@ -158,6 +158,7 @@ TEST_F(Openvpn, AnUnfitServiceIsRefusedAndChangesNothing) {
   }
   EXPECT_THAT(sections(), ElementsAre("own"));
   EXPECT_FALSE(file_exists("/var/etc"));
+  EXPECT_EQ(value_of("dns1", "file_dependency"), "");
 }
 
 TEST_F(Openvpn, AServiceThatTheNodeRelaysIsReachedDirectly) {
