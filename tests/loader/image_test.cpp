@@ -238,11 +238,13 @@ TEST_F(Image, HaltsOnABadStream) {
   }
 }
 
-TEST_F(Image, ZeroesItsGlobalArea) {
+TEST_F(Image, ZeroesItsGlobalAreaWhereverItStarts) {
   const std::string segment = segment_around("");
-  const Boot run = boot(segment);
-  EXPECT_EQ(run.bytes_at(global_area(segment) + 8, 12), std::string(12, '\0'))
-      << "lc, lp and pb, which no header has set";
+  for (const uint32_t start : {LOAD_ADDRESS, LINK_ADDRESS}) {
+    const Boot run = boot(segment, start);
+    EXPECT_EQ(run.bytes_at(global_area(segment) + 8, 12), std::string(12, '\0'))
+        << "lc, lp and pb, which no header has set, after a start at " << std::hex << start;
+  }
 }
 
 }  // namespace
