@@ -68,6 +68,23 @@ TEST_F(FirmwareTest, LogsTheRestartOnceTheClockIsGoodOrTheWaitIsOver) {
   EXPECT_THAT(read_text("/etc/banner"), HasSubstr("Sun Sep  9 01:"));
 }
 
+TEST_F(FirmwareTest, GivesAHangingTimeQueryFourSecondsAndThenAnInterrupt) {
+  put("/etc/config/system", "config timeserver ntp\nlist server one\n");
+  use_host_programs({"sleep"});
+  stand_in("ntpd", R"(for signal in INT TERM; do
+      trap "kill \$!; echo $signal >\"\$IPKG_INSTROOT/signal\"; exit 1" $signal
+    done
+    sleep 60 & wait)");
+  set_uptime(Seconds(60));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run({RESTART_JOB}).status, 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, Seconds(4));
+  EXPECT_LT(waited, Seconds(8));
+  EXPECT_EQ(read_text("/signal"), "INT\n");
+  EXPECT_EQ(pending_tasks().size(), 1U);
+}
+
 TEST_F(FirmwareTest, TellsOnlyOfANewerVersion) {
   const struct {
     const char *running, *latest;
