@@ -42,7 +42,7 @@ std::optional<Seconds> read_timestamp(std::string_view path) {
   return Seconds(*seconds);
 }
 
-void write_timestamp(std::string_view path, Seconds time) {
+void update_file_timestamp(std::string_view path, Seconds time) {
   write_file(path, decimal(time.count()) + '\n');
 }
 
@@ -52,6 +52,7 @@ std::optional<Minutes> get_file_timestamp_age_minutes(std::string_view path) {
   return std::chrono::floor<Minutes>(get_uptime_seconds() - *stamp);
 }
 
+/// Also tells whether the scanner knows the device at all.
 bool is_wifi_master() {
   const auto info = get_wireless_info(WIFI_DEVICE);
   return info && info->mode == "Master";
@@ -72,6 +73,13 @@ bool is_peer_traffic_count_for_direction_stale(std::string_view direction,
   return previous == current;
 }
 
+Stations get_peer_traffic_counts() { return get_stations(WIFI_DEVICE); }
+
+void update_seen_clients_timestamp_if_stations_are_connected(const Stations& stations,
+                                                             std::string_view seen_file) {
+  if (stations.count > 0) update_file_timestamp(seen_file, get_uptime_seconds());
+}
+
 void restart_radios() { Command({"wifi"}).check(); }
 
 void restart_radios_and_hostapd() {
@@ -80,10 +88,23 @@ void restart_radios_and_hostapd() {
   restart_radios();
 }
 
+void reset_wireless_interfaces(std::string_view reset_file) {
+  add_banner_event("wifi master hangs");
+  update_file_timestamp(reset_file, get_uptime_seconds());
+  restart_radios_and_hostapd();
+}
+
 bool is_dfs_channel_configured() {
   const auto sections = uci_sections("wireless");
   return std::any_of(sections.begin(), sections.end(),
                      [](const auto& section) { return is_dfs_channel(section.get("channel")); });
+}
+
+bool is_dfs_channel_active() { return is_current_wifi_interface_channel_with_dfs(WIFI_DEVICE); }
+
+bool is_reset_period_elapsed(std::string_view attempt_file) {
+  const auto last_attempt = read_timestamp(attempt_file);
+  return !last_attempt || *last_attempt + MINIMUM_RESET_PERIOD_SECONDS < epoch_seconds();
 }
 
 }  // namespace
@@ -101,8 +122,8 @@ void repair_stalled_access_point() {
   const auto seen_file = device_file(".timestamp_seen_clients");
   const auto reset_file = device_file(".timestamp_last_reset");
 
-  const auto stations = get_stations(WIFI_DEVICE);
-  if (stations.count > 0) write_timestamp(seen_file, get_uptime_seconds());
+  const auto stations = get_peer_traffic_counts();
+  update_seen_clients_timestamp_if_stations_are_connected(stations, seen_file);
   const auto since_seen = get_file_timestamp_age_minutes(seen_file);
   if (!since_seen) return;
 
@@ -111,9 +132,7 @@ void repair_stalled_access_point() {
   if (!stalled || !is_reset_allowed(*since_seen, get_file_timestamp_age_minutes(reset_file))) {
     return;
   }
-  add_banner_event("wifi master hangs");
-  write_timestamp(reset_file, get_uptime_seconds());
-  restart_radios_and_hostapd();
+  reset_wireless_interfaces(reset_file);
 }
 
 void repair_weather_radar_channels() {
@@ -131,13 +150,13 @@ void repair_weather_radar_channels() {
 }
 
 void return_to_outdoor_channel() {
-  if (!is_wifi_master() || !is_dfs_channel_configured()) return;
-  if (is_current_wifi_interface_channel_with_dfs(WIFI_DEVICE)) return;
   const auto attempt_file = job_file(".timestamp");
-  const auto last_attempt = read_timestamp(attempt_file);
-  if (last_attempt && *last_attempt + MINIMUM_RESET_PERIOD_SECONDS >= epoch_seconds()) return;
+  if (!is_wifi_master() || !is_dfs_channel_configured() || is_dfs_channel_active() ||
+      !is_reset_period_elapsed(attempt_file)) {
+    return;
+  }
   add_banner_event("wifi outdoor channel workaround");
-  write_timestamp(attempt_file, epoch_seconds());
+  update_file_timestamp(attempt_file, epoch_seconds());
   restart_radios();
 }
 
