@@ -92,6 +92,10 @@ TEST_F(BasePage, SavesTheSettings) {
               AllOf(HasSubstr("use_olsrd_dns\" value=\"1\" checked"), Not(HasSubstr("POE")),
                     HasSubstr("\"etx\" selected")));
   EXPECT_THAT(applied(), ElementsAre("qm-core"));
+  // A forged field cannot make a device grow a PoE switch.
+  EXPECT_THAT(get({"action_settings"}, "has_poe_passthrough=1&poe_passthrough=1"),
+              HasSubstr("Service settings"));
+  EXPECT_FALSE(file_exists("/etc/config/system") || uci_has_changes("system"));
 
   put("/etc/config/system", "config gpio_switch poe_passthrough\noption value 0\n");
   EXPECT_THAT(
@@ -172,7 +176,8 @@ TEST_F(BasePage, ScansAndJoinsANetwork) {
 
   clear_records();
   EXPECT_THAT(post({"action_network", "radio0"}, {{"new_client_ssid", HOSTILE, {}}}),
-              HasSubstr(concat({"(SSID): ", HOSTILE_ESCAPED})));
+              AllOf(HasSubstr(concat({"(SSID): ", HOSTILE_ESCAPED})),
+                    HasSubstr(concat({"\"qm-ssid\">", HOSTILE_ESCAPED, "</p> </section>"}))));
   EXPECT_THAT(
       read_text("/etc/config/wireless"),
       AllOf(HasSubstr("channel 'auto'"), HasSubstr("mode 'sta'"), HasSubstr("other"),
