@@ -79,6 +79,16 @@ TEST_F(GatewayPage, RunsAllRowActionsOrNone) {
   EXPECT_THAT(calls_of("find_and_select_best_gateway"), ElementsAre("true"));
 }
 
+TEST_F(GatewayPage, SpeaksGermanAndSparesASmallNode) {
+  put("/proc/meminfo", "MemTotal: 30000 kB\n");
+  set_environment("QM_WEB_LANGUAGE", "de");
+  // The template breaks this text over two lines; the catalogue knows it as one.
+  EXPECT_THAT(
+      get({"action_vpn_gateways"}),
+      AllOf(HasSubstr("Quelmar scheinen zu fehlen ("), HasSubstr("Zertifikatsverwaltung"),
+            HasSubstr("data-age=\"vor %d Minuten getestet\""), HasSubstr("data-chains=\"1\"")));
+}
+
 TEST_F(GatewayPage, ShowsTheNewestLogLinesFirst) {
   std::string log;
   for (int line = 1; line <= 31; ++line) log += concat({"<", decimal(line), "\n"});
