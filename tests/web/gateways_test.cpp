@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include "network/json.h"
 #include "tests/web/page_test.h"
 
 namespace qm {
@@ -20,6 +23,29 @@ class GatewayPage : public PageTest {
 
   static std::string json_of(const Strings& handler) {
     return std::string(after(get(handler), "\r\n\r\n"));
+  }
+
+  /// The rows that the page's script makes of these records in Chromium, and whether it shows the
+  /// change note; nothing on a machine without a browser.
+  static std::optional<std::string> show_in_browser(const std::string& records) {
+    const std::string modules = QM_SOURCE_DIR "/build/deps/browser/node_modules";
+    for (const auto& program :
+         {std::string("/usr/bin/node"), std::string("/usr/bin/chromium"), modules}) {
+      if (::access(program.c_str(), R_OK) != 0) return std::nullopt;
+    }
+    put("/tmp/page.html", after(get({"action_vpn_gateways"}), "\r\n\r\n"));
+    put("/tmp/records.json", records);
+    put_script("/usr/bin/node", "exec /usr/bin/node \"$@\"");
+    const auto outcome = Command({"/usr/bin/node", QM_SOURCE_DIR "/tests/web/gateway_table.js",
+                                  host_path("/tmp/page.html"), host_path("/tmp/records.json"),
+                                  QM_STAGE_DIR "/qm-openvpn/www/luci-static/quelmar",
+                                  QM_STAGE_DIR "/qm-core/www/luci-static/quelmar"})
+                             .environment("NODE_PATH", modules)
+                             .capture_output()
+                             .capture_errors()
+                             .run();
+    EXPECT_TRUE(outcome.ok()) << outcome.errors;
+    return outcome.output;
   }
 };
 
@@ -87,6 +113,49 @@ TEST_F(GatewayPage, SpeaksGermanAndSparesASmallNode) {
       get({"action_vpn_gateways"}),
       AllOf(HasSubstr("Quelmar scheinen zu fehlen ("), HasSubstr("Zertifikatsverwaltung"),
             HasSubstr("data-age=\"vor %d Minuten getestet\""), HasSubstr("data-chains=\"1\"")));
+}
+
+TEST_F(GatewayPage, FillsItsTableInTheBrowser) {
+  answer("get_main_ip", "192.168.2.50");
+  // Disabled; passed but unreachable; the best; one that failed, with an offset.
+  const std::string records = R"({
+    "d": {"id": "d", "host": "h4", "port": 1600, "disabled": true, "distance": 0.5, "source": "olsr"},
+    "a": {"id": "a", "host": "h1", "port": 1600, "status": "yes", "disabled": false, "source": "olsr"},
+    "b": {"id": "b", "host": "h2", "port": 1601, "status": "TRUE", "disabled": false, "distance": 0,
+          "hop_count": 1, "offset": 0, "wan_speed_upload": 5, "age": 3, "source": "manual", B_STATE
+          "traceroute": "10.1.0.1,192.168.0.9,192.168.21.5,192.168.10.6"},
+    "c": {"id": "c", "host": "h3", "status": "false", "disabled": false, "distance": 1.5, C_STATE
+          "hop_count": 2, "offset": 2, "source": "olsr", "public_ugw_server": "gw1.example.org"}})";
+  const std::string moves = "move_service_top move_service_up move_service_down ";
+  for (const auto& [sorting, current, rows, is_noted] : {
+           std::tuple{"etx", "C_STATE",
+                      Strings{"y||h4||0.500000|192.168.2.50,||||enable_service",
+                              "y||h1||unreachable|||y||-delete_service disable_service",
+                              "n||h2:1601||0.000000|192.168.2.50,192.168.1.5,192.168.10.6|5 kbps / "
+                              "? kbps|y|tested 3 minutes ago|" +
+                                  moves + "delete_service disable_service",
+                              "n|y|h3:?|gw1|(2) 3.50|192.168.2.50,||n||" + moves +
+                                  "-delete_service disable_service"},
+                      "true"},
+           {"manual", "B_STATE",
+            Strings{"y||h4||0.50|||||enable_service",
+                    "y||h1||unreachable|||y||" + moves + "-delete_service disable_service",
+                    "n|y|h2:1601||0.00||5 kbps / ? kbps|y|tested 3 minutes ago|" + moves +
+                        "delete_service disable_service",
+                    "n||h3:?|gw1|1.50|||n||" + moves + "-delete_service disable_service"},
+            "false"},
+       }) {
+    answer("get_service_sorting", sorting);
+    auto given = replace_all(records, current, R"("connection_state": "active",)");
+    const auto shown =
+        show_in_browser(replace_all(replace_all(given, "B_STATE", ""), "C_STATE", ""));
+    if (!shown) GTEST_SKIP() << "There is no browser here.";
+    Strings quoted;
+    for (const auto& row : rows) quoted.push_back(json_quote(row));
+    EXPECT_EQ(*shown, concat({"{\"rows\":[", join(quoted, ","), "],\"is_noted\":", is_noted,
+                              ",\"is_loading\":false,\"faults\":[]}\n"}))
+        << sorting;
+  }
 }
 
 TEST_F(GatewayPage, ShowsTheNewestLogLinesFirst) {
