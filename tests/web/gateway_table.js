@@ -1,6 +1,7 @@
 // gateway_table.js PAGE ANSWERS SCRIPTS...: what the gateway list shows in Chromium, once its script
 // has asked for every gateway. PAGE is the page's markup, ANSWERS a JSON object from each gateway's
 // name to its record, SCRIPTS the folders that the page's scripts come from. Prints one JSON object.
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
@@ -50,7 +51,9 @@ function describe() {
 
 (async () => {
   process.env.PATH = '/usr/bin:/bin';
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--disable-gpu'] });
+  // Browsers live in different places: take the one that the shell finds.
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  const browser = await chromium.launch({ executablePath, args: ['--disable-gpu'] });
   try {
     const page = await browser.newPage();
     const faults = [];

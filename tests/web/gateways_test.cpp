@@ -29,10 +29,8 @@ class GatewayPage : public PageTest {
   /// change note; nothing on a machine without a browser.
   static std::optional<std::string> show_in_browser(const std::string& records) {
     const std::string modules = QM_SOURCE_DIR "/build/deps/browser/node_modules";
-    for (const auto& program :
-         {std::string("/usr/bin/node"), std::string("/usr/bin/chromium"), modules}) {
-      if (::access(program.c_str(), R_OK) != 0) return std::nullopt;
-    }
+    // The browser's driver comes with the browser, from the set-up of the tests.
+    if (::access(modules.c_str(), R_OK) != 0) return std::nullopt;
     put("/tmp/page.html", after(get({"action_vpn_gateways"}), "\r\n\r\n"));
     put("/tmp/records.json", records);
     put_script("/usr/bin/node", "exec /usr/bin/node \"$@\"");
