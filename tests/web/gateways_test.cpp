@@ -21,7 +21,8 @@ class GatewayPage : public PageTest {
     replace("find_and_select_best_gateway");
   }
 
-  static std::string json_of(const Strings& handler) {
+  /// The answer without its header.
+  static std::string body_of(const Strings& handler) {
     return std::string(after(get(handler), "\r\n\r\n"));
   }
 
@@ -31,7 +32,7 @@ class GatewayPage : public PageTest {
     const std::string modules = QM_SOURCE_DIR "/build/deps/browser/node_modules";
     // The browser's driver comes with the browser, from the set-up of the tests.
     if (::access(modules.c_str(), R_OK) != 0) return std::nullopt;
-    put("/tmp/page.html", after(get({"action_vpn_gateways"}), "\r\n\r\n"));
+    put("/tmp/page.html", body_of({"action_vpn_gateways"}));
     put("/tmp/records.json", records);
     put_script("/usr/bin/node", "exec /usr/bin/node \"$@\"");
     const auto outcome = Command({"/usr/bin/node", QM_SOURCE_DIR "/tests/web/gateway_table.js",
@@ -48,7 +49,7 @@ class GatewayPage : public PageTest {
 };
 
 TEST_F(GatewayPage, AddsAGatewayAndTellsOfIt) {
-  EXPECT_EQ(json_of({"gateway_list"}), "[]");
+  EXPECT_EQ(body_of({"gateway_list"}), "[]");
   EXPECT_THAT(get({"gateway_info", GATEWAY}), EndsWith("Status: 404 No such service\r\n\r\n"));
   EXPECT_THAT(get({"gateway_info"}), HasSubstr("Status: 404"));
 
@@ -57,13 +58,13 @@ TEST_F(GatewayPage, AddsAGatewayAndTellsOfIt) {
                     HasSubstr("data-chains=\"3\"")));
   EXPECT_THAT(calls_of("find_and_select_best_gateway"), IsEmpty());
   EXPECT_EQ(trim(output_of({"get_service_value", GATEWAY, "priority"})), "7");
-  EXPECT_EQ(json_of({"gateway_list"}), concat({"[\"", GATEWAY, "\"]"}));
+  EXPECT_EQ(body_of({"gateway_list"}), concat({"[\"", GATEWAY, "\"]"}));
 
   output_of({"set_service_value", GATEWAY, "distance", "0.000"});
   output_of(
       {"set_service_value", GATEWAY, "details", "upload:1,\"x\":2 download:50 public_host:a\";b"});
   EXPECT_EQ(
-      json_of({"gateway_info", GATEWAY}),
+      body_of({"gateway_info", GATEWAY}),
       concat({"{\"id\":\"", GATEWAY,
               R"(","host":"10.0.0.1","port":1600,"disabled":false,"distance":0,"hop_count":0,)"
               R"("offset":0,"wan_speed_download":50,"public_ugw_server":"a\",b",)"
