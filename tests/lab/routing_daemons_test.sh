@@ -10,6 +10,13 @@ call() { on_node timeout "$CLIENT_LIMIT_SECONDS" qm-function "$@"; }
 restarts() { on_node cat /etc/banner | sed -nE 's/.* - (olsrd2? restart( \(.*\))?) -.*/\1/p'; }
 has_two_olsrds() { [ "$(on_node pidof olsrd | wc -w)" = 2 ]; }
 neighbour_answers_over_ipv6() { [[ $(call debug_ping_all_olsr2_hosts) == OK*"$neighbour_ipv6"* ]]; }
+# olsrd puts its routes back whenever a device changes, and the last repair's reloads may still be
+# under way: only a flush that holds for a second leaves the table empty for the watchdog.
+mesh_routes_stay_flushed() {
+  on_node ip route flush table olsrd
+  sleep 1
+  [ -z "$(on_node ip route show table olsrd)" ]
+}
 
 expect_healthy() {
   expect_eq "$(on_node pidof olsrd)" "$(on_node cat /var/run/olsrd.pid)"
@@ -47,7 +54,7 @@ eventually prints "" on_node ip route show table olsrd-default
 node_sh 'echo 1 >/var/run/olsrd.pid'
 expect_repair olsrd_check "olsrd restart (missing process)"
 
-on_node ip route flush table olsrd
+eventually mesh_routes_stay_flushed
 expect_repair olsrd_check "olsrd restart (routes out of sync)"
 
 node_sh '/usr/sbin/olsrd /dev/null </dev/null >/dev/null 2>&1 &'
