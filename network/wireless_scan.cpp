@@ -58,8 +58,6 @@ bool is_mesh_name(std::string_view essid) {
          !contains(essid, site::JOIN_SSID);
 }
 
-bool is_control_character(unsigned char c) { return c < ' '; }
-
 [[noreturn]] void show_signal(std::string_view device) {
   if (!get_wireless_info(device)) fail(concat({"'", device, "' is not a wireless device"}));
   print_error("Cancel with CTRL-C");
@@ -103,8 +101,7 @@ Strings list_mesh_cells(const Cells& cells) {
     const Strings values{cell.signal, cell.channel, cell.quality, cell.essid};
     // Anyone can name a cell. A tab would shift the columns, an escape would steer the terminal,
     // and a line break lets the name supply the other values too.
-    const auto text = join(values, "");
-    if (std::any_of(text.begin(), text.end(), is_control_character)) continue;
+    if (has_control_characters(join(values, ""))) continue;
     lines.push_back(join(values, "\t"));
   }
   return sorted_numerically(lines);

@@ -13,6 +13,8 @@ constexpr auto NOWHERE = std::string_view::npos;
 
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+bool is_control_character(unsigned char c) { return c < ' ' || c == 0x7f; }
+
 double leading_number(std::string_view text) {
   text = trim_start(text);
   auto end = text.find_first_not_of(DIGITS, starts_with(text, "-") ? 1 : 0);
@@ -61,6 +63,27 @@ bool is_alphanumeric(std::string_view text, std::string_view further) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            further.find(c) != NOWHERE;
   });
+}
+
+bool has_control_characters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return is_control_character(static_cast<unsigned char>(c)); });
+}
+
+std::string printable(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      result += '?';
+      ++at;
+    } else {
+      result += is_control_character(c) ? '?' : text[at];
+    }
+  }
+  return result;
 }
 
 std::string_view trim(std::string_view text, std::string_view characters) {

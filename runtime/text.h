@@ -34,6 +34,14 @@ bool consists_of(std::string_view text, std::string_view characters);
 /// Whether the text is not empty and holds nothing but ASCII letters, digits and `further`.
 bool is_alphanumeric(std::string_view text, std::string_view further = {});
 
+/// Whether the text holds a control character: a byte below the blank, tab and line end
+/// included, or DEL. In a value meant for one line, such a byte ends the line or forges another.
+bool has_control_characters(std::string_view text);
+
+/// The text with each control character, and each C1 control written in UTF-8, turned into "?",
+/// so that text from outside can stand on a terminal without moving its cursor or forging a row.
+std::string printable(std::string_view text);
+
 std::string_view trim(std::string_view text, std::string_view characters = WHITE_SPACE);
 std::string_view trim_start(std::string_view text, std::string_view characters = WHITE_SPACE);
 std::string_view trim_end(std::string_view text, std::string_view characters = WHITE_SPACE);

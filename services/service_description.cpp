@@ -11,9 +11,9 @@ namespace {
 /// A file name has room for 255 bytes, and those of a service's logs and drafts add to its name.
 constexpr std::size_t MAX_SERVICE_NAME_LENGTH = 220;
 
-bool has_control_characters(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](unsigned char c) { return c < ' ' && c != '\t'; });
+/// A tab is white space in an announcement, and separates words as a blank does.
+bool has_controls_other_than_tab(std::string_view text) {
+  return has_control_characters(replace_all(text, "\t", " "));
 }
 
 bool is_token(std::string_view text) { return is_alphanumeric(text, "-_.+"); }
@@ -67,9 +67,9 @@ bool is_port(std::string_view text) {
 bool is_well_formed(const ServiceDescription& service) {
   return is_token(service.type) && is_token(service.scheme) && is_host(service.host) &&
          is_port(service.port) && is_token(service.protocol) && !service.path.empty() &&
-         nth_word(service.path, 1) == service.path && !has_control_characters(service.path) &&
-         !has_control_characters(service.details) &&
-         !has_control_characters(service.priority.value_or("")) &&
+         nth_word(service.path, 1) == service.path && !has_controls_other_than_tab(service.path) &&
+         !has_controls_other_than_tab(service.details) &&
+         !has_controls_other_than_tab(service.priority.value_or("")) &&
          get_service_name(service).size() <= MAX_SERVICE_NAME_LENGTH;
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/lock.h"
 #include "runtime/random.h"
 #include "runtime/system_state.h"
+#include "runtime/text.h"
 #include "runtime/timestamps.h"
 #include "tests/runtime/race.h"
 #include "tests/support/node_test.h"
@@ -191,6 +192,32 @@ TEST_F(HelpersTest, ACustomLogLosesItsOldestLinesAbove10000Bytes) {
   EXPECT_EQ(get_filesize("/var/log/test.log"), 10000);
   append_to_custom_log("test", "up", "Connecting");
   EXPECT_EQ(get_custom_log_content("test").size(), 10000 + line.size() - 30);
+}
+
+TEST(TextTest, FindsAndDefusesControlCharacters) {
+  struct Case {
+    std::string text;
+    bool has_control;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain text, ümlauts & all", false, "plain text, ümlauts & all"},
+      {"", false, ""},
+      {"two\nlines", true, "two?lines"},
+      {"tab\tand\rreturn", true, "tab?and?return"},
+      {"\x1b[2Jcleared", true, "?[2Jcleared"},
+      {std::string("nul\0byte", 8), true, "nul?byte"},
+      {"del\x7f", true, "del?"},
+      {"csi \xc2\x9b"
+       "31m",
+       false, "csi ?31m"},
+      {"no-break\xc2\xa0space", false, "no-break\xc2\xa0space"},
+      {"cut \xc2", false, "cut \xc2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has_control_characters(c.text), c.has_control) << c.text;
+    EXPECT_EQ(printable(c.text), c.shown) << c.text;
+  }
 }
 
 }  // namespace
