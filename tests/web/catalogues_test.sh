@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../../web"
 export LC_ALL=C.UTF-8
 
 ENGLISH='Quelmar|Basis|Port-Mapping|VPN Tunnel|Quelmar ID|WirelessInterfaces|OpenVPN'
-ENGLISH+='|QUELMAR|WAN|FREE|Interface|IP|IPv6|MAC|Quelmar OpenVPN Gateways|Great that you .*'
+ENGLISH+='|QUELMAR|WAN|FREE|IP|IPv6|MAC|Quelmar OpenVPN Gateways|Great that you .*'
 
 source_texts() { sed -n 's/\\"/"/g; s/^msgid "\(..*\)"$/\1/p'; }
 
