@@ -16,9 +16,7 @@ Response content(std::string_view type, std::string body) {
 }
 
 Response page(std::string_view markup) {
-  auto response = content(
-      "text/html; charset=utf-8",
-      concat({"<link rel=\"stylesheet\" href=\"/luci-static/resources/quelmar.css\">\n", markup}));
+  auto response = content("text/html; charset=utf-8", std::string(markup));
   response.add_header("X-Themed", "yes");
   return response;
 }

@@ -177,7 +177,7 @@ TEST_F(BasePage, ScansAndJoinsANetwork) {
   clear_records();
   EXPECT_THAT(post({"action_network", "radio0"}, {{"new_client_ssid", HOSTILE, {}}}),
               AllOf(HasSubstr(concat({"(SSID): ", HOSTILE_ESCAPED})),
-                    HasSubstr(concat({"\"qm-ssid\">", HOSTILE_ESCAPED, "</p> </section>"}))));
+                    HasSubstr(concat({"bold\">", HOSTILE_ESCAPED, "</p> </section>"}))));
   EXPECT_THAT(
       read_text("/etc/config/wireless"),
       AllOf(HasSubstr("channel 'auto'"), HasSubstr("mode 'sta'"), HasSubstr("other"),

@@ -15,10 +15,10 @@ class StatusPage : public PageTest {
 
 TEST_F(StatusPage, ShowsTheRowsOfInstalledModules) {
   auto page = get({"status_overview"});
-  EXPECT_THAT(page,
-              AllOf(HasSubstr("<h2> Quelmar Firmware version 1.2-3 </h2>"),
-                    HasSubstr("Model: &lt;chip&gt;<br>Memory: 256 MB"), HasSubstr("quelmar.css"),
-                    Not(HasSubstr("32 Megabyte")), Not(HasSubstr("neighbor_olsr2_section"))));
+  EXPECT_THAT(
+      page, AllOf(HasSubstr("<h2> Quelmar Firmware version 1.2-3 </h2>"),
+                  HasSubstr("Model: &lt;chip&gt;<br>Memory: 256 MB"), Not(HasSubstr("quelmar.css")),
+                  Not(HasSubstr("32 Megabyte")), Not(HasSubstr("neighbor_olsr2_section"))));
 
   install("qm-olsr2");
   uci_set("qm-core.settings.qm_id", "2.7");

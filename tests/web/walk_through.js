@@ -27,6 +27,7 @@ function learnMesh() {
 }
 
 const see = (page, text) => page.getByText(text).first().waitFor();
+const iconOf = (locator) => locator.evaluate((node) => getComputedStyle(node).backgroundImage);
 
 async function follow(page, target) {
   await Promise.all([page.waitForEvent('load'), target.click()]);
@@ -68,6 +69,7 @@ async function setNodeId(page) {
 async function enableModule(page) {
   await open(page, 'Modules');
   await page.locator('#free_space[title*="%"]').waitFor();
+  assert.equal(await iconOf(page.locator('.quelmar-bool').first()), 'none');
   await page.check('[name=qm-openvpn_enabled]');
   await press(page, 'Save');
   assert(await page.isChecked('[name=qm-openvpn_enabled]'));
@@ -117,6 +119,8 @@ async function arrangeGateways(page) {
   await open(page, 'Gateways');
   await page.locator(`${FIRST} [active=y]`).waitFor();
   await page.locator(`${FIRST} [status=y]`).waitFor();
+  assert.match(await iconOf(page.locator(`${FIRST} [status=y]`)), /emblem-default\.png/);
+  assert.match(await iconOf(page.locator(`${FIRST} [name=move_service_up]`)), /gtk-go-up\.png/);
   await row(3).getByText(HOSTILE).waitFor();
   assert.match(await row(3).innerText(), /192\.168\.1\.7:1601/);
   assert.match(await row(3).getByRole('link').getAttribute('href'),

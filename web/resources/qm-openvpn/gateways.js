@@ -86,12 +86,6 @@ function fillRow(row, gateway) {
   const isUsable = !gateway.disabled && isReachable(gateway);
   row.setAttribute('disabled', isUsable ? 'n' : 'y');
   CELLS.forEach((cell, at) => row.cells[at + 1].append(...cell(gateway)));
-  row.lastChild.className = 'gateway-actions';
-  // A phone shows no table head.
-  for (const cell of [distanceCell, statusCell]) {
-    const at = CELLS.indexOf(cell) + 1;
-    row.cells[at].dataset.title = table.rows[0].cells[at].textContent;
-  }
 
   if (gateway.connection_state) currentRow = row;
   if (isUsable && hasPassed(gateway) && (!bestRow || row.rowIndex < bestRow.rowIndex)) bestRow = row;
