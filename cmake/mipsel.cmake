@@ -2,6 +2,7 @@
 # the packages link into build/deps/mipsel.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR mipsel)
+set(CMAKE_C_COMPILER mipsel-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE mipsel-linux-gnu)
 
