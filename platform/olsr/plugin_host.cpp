@@ -7,23 +7,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <list>
 
 #include "platform/olsr/kernel.h"
+#include "platform/olsr/plugin_parameters.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
 #include "runtime/random.h"
 
 #pragma GCC visibility push(default)
 extern "C" {
-#include "platform/olsr/include/defs.h"
-#include "platform/olsr/include/interfaces.h"
-#include "platform/olsr/include/mantissa.h"
-#include "platform/olsr/include/net_olsr.h"
-#include "platform/olsr/include/olsr.h"
-#include "platform/olsr/include/plugin_util.h"
-#include "platform/olsr/include/scheduler.h"
+#include <defs.h>
+#include <interfaces.h>
+#include <mantissa.h>
+#include <net_olsr.h>
+#include <olsr.h>
+#include <scheduler.h>
 }
 #pragma GCC visibility pop
 
@@ -111,28 +110,28 @@ Function* entry_point(void* library, const char* name) {
   return reinterpret_cast<Function*>(function);
 }
 
-#define ENTRY_POINT(library, name) entry_point<decltype(name)>(library, #name)
+using ParameterTable = void(const olsrd_plugin_parameters** params, int* size);
 
+/// An option that the plugin does not know is told and passed over, as the daemon does.
 void set_parameter(void* library, const DictEntry& option) {
-  const olsrd_plugin_parameters* table = nullptr;
-  int size = 0;
-  ENTRY_POINT(library, olsrd_get_plugin_parameters)(&table, &size);
-  const auto* parameter = std::find_if(table, table + size, [&option](const auto& candidate) {
-    return candidate.name == option.key;
-  });
-  if (parameter == table + size ||
-      parameter->set_plugin_parameter(option.value.c_str(), parameter->data, parameter->addon) !=
-          0) {
-    fail(concat({"Bad plugin parameter \"", option.key, "\" = \"", option.value, "\""}));
+  const auto get_parameters = entry_point<ParameterTable>(library, "olsrd_get_plugin_parameters");
+  switch (store_plugin_parameter(get_parameters, option.key.c_str(), option.value.c_str())) {
+    case PLUGIN_PARAMETER_STORED: break;
+    case PLUGIN_PARAMETER_UNKNOWN:
+      std::printf("Ignored parameter \"%s\"\n", option.key.c_str());
+      break;
+    case PLUGIN_PARAMETER_REFUSED:
+      fail(concat({"Bad plugin parameter \"", option.key, "\" = \"", option.value, "\""}));
   }
 }
 
 void start(void* library, const Plugin& plugin) {
-  if (ENTRY_POINT(library, olsrd_plugin_interface_version)() != PLUGIN_INTERFACE_VERSION) {
+  if (entry_point<int()>(library, "olsrd_plugin_interface_version")() != PLUGIN_INTERFACE_VERSION) {
     fail(plugin.library + " has another interface version");
   }
   for (const auto& option : plugin.parameters) set_parameter(library, option);
-  if (ENTRY_POINT(library, olsrd_plugin_init)() != 1) fail(plugin.library + " does not start");
+  if (entry_point<int()>(library, "olsrd_plugin_init")() != 1)
+    fail(plugin.library + " does not start");
 }
 
 }  // namespace
@@ -184,18 +183,6 @@ interface_olsr* ifnet = nullptr;
 char* strscpy(char* target, const char* source, size_t size) {
   std::snprintf(target, size, "%s", source);
   return target;
-}
-
-int set_plugin_int(const char* value, void* data, plugin_parameter_addon /*addon*/) {
-  const auto number = qm::parse_integer(value);
-  if (number) *static_cast<int*>(data) = static_cast<int>(*number);
-  return number ? 0 : 1;
-}
-
-int set_plugin_string(const char* value, void* data, plugin_parameter_addon addon) {
-  if (std::strlen(value) >= addon.ui) return 1;
-  strscpy(static_cast<char*>(data), value, addon.ui);
-  return 0;
 }
 
 uint16_t get_msg_seqno() {

@@ -1,5 +1,6 @@
 // Runs real plugins inside the olsrd stand-in: loads them, drives their timers and sends their
-// messages. It defines what the headers of include/ declare, so there is one for each process.
+// messages. With plugin_parameters.c it defines what the headers of tree/src declare, so there is
+// one for each process.
 #pragma once
 
 #include <chrono>

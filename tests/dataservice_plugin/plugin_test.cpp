@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dataservice_plugin/message.h"
+#include "platform/olsr/plugin_parameters.h"
 #include "tests/support/node_test.h"
 
 extern "C" {
@@ -12,7 +13,6 @@ extern "C" {
 #include <mantissa.h>
 #include <net_olsr.h>
 #include <olsr.h>
-#include <plugin_util.h>
 #include <scheduler.h>
 }
 
@@ -40,14 +40,6 @@ interface_olsr* ifnet;
 char* strscpy(char* target, const char* source, size_t size) {
   std::snprintf(target, size, "%s", source);
   return target;
-}
-int set_plugin_int(const char* value, void* data, plugin_parameter_addon) {
-  *static_cast<int*>(data) = std::atoi(value);
-  return 0;
-}
-int set_plugin_string(const char* value, void* data, plugin_parameter_addon addon) {
-  strscpy(static_cast<char*>(data), value, addon.ui);
-  return 0;
 }
 uint16_t get_msg_seqno() { return 0x1234; }
 uint8_t reltime_to_me(uint32_t milliseconds) { return static_cast<uint8_t>(milliseconds / 10000); }
@@ -117,6 +109,11 @@ class Plugin : public NodeTest {
     return std::exchange(link.buffer, "");
   }
 
+  plugin_parameter_outcome store(const char* name, const std::string& value) {
+    using Table = void(const olsrd_plugin_parameters**, int*);
+    return store_plugin_parameter(entry<Table>("olsrd_get_plugin_parameters"), name, value.c_str());
+  }
+
   Link link{};
 
  private:
@@ -125,14 +122,8 @@ class Plugin : public NodeTest {
     return reinterpret_cast<Function*>(dlsym(library_, name));
   }
 
-  void configure(std::string_view name, const std::string& value) {
-    const olsrd_plugin_parameters* table = nullptr;
-    int size = 0;
-    entry<decltype(olsrd_get_plugin_parameters)>("olsrd_get_plugin_parameters")(&table, &size);
-    const auto* found =
-        std::find_if(table, table + size, [=](auto& it) { return it.name == name; });
-    ASSERT_NE(found, table + size) << name;
-    found->set_plugin_parameter(value.c_str(), found->data, found->addon);
+  void configure(const char* name, const std::string& value) {
+    EXPECT_EQ(store(name, value), PLUGIN_PARAMETER_STORED) << name;
   }
 
   void* library_ = nullptr;
@@ -155,6 +146,22 @@ TEST_F(Plugin, LaysOutTheMessageForBothIpVersions) {
   configuration = {AF_INET6, {}, 16};
   inet_pton(AF_INET6, "fd00::102", configuration.main_addr);
   EXPECT_EQ(hex(tick()), message("de 1e 005c fd000000000000000000000000000102 ff 00 1234", 32));
+}
+
+TEST_F(Plugin, TakesTheOptionsThatItsTableNamesWithoutRegardToCase) {
+  const struct {
+    const char* name;
+    std::string value;
+    plugin_parameter_outcome outcome;
+  } cases[] = {
+      {"VTime", "20", PLUGIN_PARAMETER_STORED},
+      {"inc-interval", "5", PLUGIN_PARAMETER_UNKNOWN},
+      {"interval", "soon", PLUGIN_PARAMETER_REFUSED},
+      {"database", std::string(256, 'x'), PLUGIN_PARAMETER_REFUSED},
+  };
+  for (const auto& [name, value, outcome] : cases) EXPECT_EQ(store(name, value), outcome) << name;
+  put("/tmp/dump", line_with("a value"));
+  EXPECT_EQ(hex(tick().substr(0, 2)), "de02");
 }
 
 TEST_F(Plugin, PassesOverOneDumpAtATimeAndRestsBetween) {

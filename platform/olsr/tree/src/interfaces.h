@@ -2,7 +2,7 @@
 #pragma once
 
 struct interface_olsr {
-  interface_olsr* int_next;
+  struct interface_olsr* int_next;
 };
 
-extern interface_olsr* ifnet;
+extern struct interface_olsr* ifnet;

@@ -6,7 +6,7 @@
 #include "interfaces.h"
 
 /// Returns `size`, or less when the message does not fit.
-int net_outbuffer_push(interface_olsr* interface, const void* data, uint16_t size);
+int net_outbuffer_push(struct interface_olsr* interface, const void* data, uint16_t size);
 
 /// Sends what the buffer holds.
-int net_output(interface_olsr* interface);
+int net_output(struct interface_olsr* interface);

@@ -3,4 +3,6 @@
 
 #include <stdint.h>
 
-uint16_t get_msg_seqno();
+#include "olsr_cfg.h"
+
+uint16_t get_msg_seqno(void);

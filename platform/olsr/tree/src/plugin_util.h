@@ -3,5 +3,5 @@
 
 #include "olsrd_plugin.h"
 
-plugin_parameter_setter set_plugin_int;
-plugin_parameter_setter set_plugin_string;
+set_plugin_parameter set_plugin_int;
+set_plugin_parameter set_plugin_string;

@@ -1,0 +1,3 @@
+// The position messages' wire format, which no plugin of ours uses; found only through its own
+// folder.
+#pragma once
