@@ -27,7 +27,8 @@
 #define PARAMETER_COUNT 4
 
 static int interval_seconds = 10800;
-/// Nothing reads it, but the daemon refuses an option that has no parameter.
+/// Nothing reads it. The table keeps it because the plugin has always offered it and the node's
+/// configuration sets it; were it missing, the daemon would log that option as ignored.
 static int inc_interval = 5;
 static char database[256];
 static int vtime_seconds = 300;

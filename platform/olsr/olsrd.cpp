@@ -131,7 +131,7 @@ void publish_announcements(const Plugin& nameservice) {
   const auto text = list_announcements(nameservice);
   if (text == read_text(SERVICES_FILE)) return;
   replace_file(SERVICES_FILE, text);
-  for (const auto& script : nameservice.values_of("services_change_script")) start_script(script);
+  for (const auto& script : nameservice.values_of("services-change-script")) start_script(script);
 }
 
 class Olsrd : public Daemon {
