@@ -39,6 +39,7 @@ step "olsrd floods it, over IPv4 and over IPv6"
 plugin=$(on_node qm-function get_and_enable_olsrd_library_uci_prefix qmdataservice_light)
 node_sh "uci set $plugin.interval=1; qm-function apply_changes olsrd"
 eventually has_heard 192.168.39.127
+expect_match "$(on_node cat /var/run/daemons/olsrd/main.out)" 'Ignored parameter "inc-interval"'
 node_sh "uci set olsrd.@olsrd[0].IpVersion=6; uci set olsrd.@olsrd[0].MainIp=fd00:db8::7f
   uci commit olsrd; /etc/init.d/olsrd restart"
 eventually has_heard fd00:db8::7f
