@@ -27,8 +27,9 @@
 #define PARAMETER_COUNT 4
 
 static int interval_seconds = 10800;
-/// Nothing reads it. The table keeps it because the plugin has always offered it and the node's
-/// configuration sets it; were it missing, the daemon would log that option as ignored.
+/// Nothing reads it. It stays in the table because the plugin has always offered it, so that a
+/// configuration which names it so is taken without a word. The router's init script spells the
+/// node's option `inc-interval`, which matches no name here, and the daemon logs it as ignored.
 static int inc_interval = 5;
 static char database[256];
 static int vtime_seconds = 300;
