@@ -62,6 +62,13 @@ Response respond(std::string_view name, Strings arguments) {
     return error_page("403 Forbidden",
                       translate("This request came from another site and was refused."));
   }
+  // A browser sends the operator's cookie along with another site's image, form or script, and
+  // not every browser sends where they come from; only our own pages know the login's token.
+  if (!request->has_session_token && !request->fields.empty()) {
+    return error_page("403 Forbidden",
+                      translate("This request does not carry the token of your login and was "
+                                "refused. Reload the page and try again."));
+  }
   for (const auto& entry : HANDLERS) {
     if (name == entry.name) return entry.handler(*request);
   }
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
     qm::print_error("Usage: qm-web <handler> [<argument>...]");
     return 1;
   }
+  qm::take_session_token();
   qm::set_program_path(argv[0]);
   const auto response = qm::respond_or_explain(argv[1], {argv + 2, argv + argc});
   const bool is_sent = qm::write_all(STDOUT_FILENO, response.headers + "\r\n") &&

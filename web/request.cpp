@@ -10,6 +10,13 @@
 namespace qm {
 namespace {
 
+constexpr const char* SESSION_TOKEN_VARIABLE = "QM_WEB_SESSION_TOKEN";
+
+std::string& stored_session_token() {
+  static std::string token;
+  return token;
+}
+
 std::string percent_decode(std::string_view text) {
   std::string decoded;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -87,6 +94,22 @@ bool is_foreign(const BrowserMarks& marks, std::string_view host) {
   return before(after(source, "://"), "/") != host;
 }
 
+bool is_token_of(std::string_view given, std::string_view token) {
+  if (token.empty() || given.size() != token.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t at = 0; at < token.size(); ++at) {
+    difference |= static_cast<unsigned char>(given[at] ^ token[at]);
+  }
+  return difference == 0;
+}
+
+void take_session_token() {
+  stored_session_token() = environment_value(SESSION_TOKEN_VARIABLE);
+  ::unsetenv(SESSION_TOKEN_VARIABLE);
+}
+
+const std::string& session_token() { return stored_session_token(); }
+
 const FormField* Request::find(std::string_view name) const {
   for (const auto& field : fields) {
     if (field.name == name) return &field;
@@ -122,12 +145,13 @@ std::optional<Request> read_request(Strings arguments) {
                            environment_value("HTTP_ORIGIN"), environment_value("HTTP_REFERER"),
                            environment_value("HTTP_ACCEPT")};
   request->foreign = is_foreign(marks, environment_value("HTTP_HOST"));
+  request->has_session_token = is_token_of(request->get(TOKEN_PARAMETER), session_token());
   return request;
 }
 
 Request read_bare_request(Strings arguments) {
   read_body();
-  return {std::move(arguments), {}, false};
+  return {std::move(arguments), {}, false, false};
 }
 
 }  // namespace qm

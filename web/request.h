@@ -1,4 +1,5 @@
-// One CGI request: its parameters, its upload and where the browser says it comes from.
+// One CGI request: its parameters, its upload, where the browser says it comes from and whether it
+// carries the token of the operator's login.
 #pragma once
 
 #include <cstddef>
@@ -40,12 +41,29 @@ struct BrowserMarks {
 /// browser names none at all. A neighbour in the mesh's domain is another site.
 bool is_foreign(const BrowserMarks& marks, std::string_view host);
 
+/// The parameter that carries the login's token in a form or a query.
+constexpr std::string_view TOKEN_PARAMETER = "token";
+
+/// Whether `given` is the login's `token`; never without a login. A wrong text of the token's
+/// length takes as long as the right one, so that the time of a refusal tells nothing of the token.
+bool is_token_of(std::string_view given, std::string_view token);
+
+/// Takes the login's token from this program's environment, where the framework's adapter puts it,
+/// and removes it there, so that no program that this one starts learns it. Called once, first.
+void take_session_token();
+
+/// The token of the operator's login, which the pages put into their forms and action links; empty
+/// without a login, as on a public page that nobody logged in to asks for.
+const std::string& session_token();
+
 struct Request {
   /// The path elements behind the page's own.
   Strings arguments;
   /// Those of the query, then those of the form.
   FormFields fields;
   bool foreign = false;
+  /// Another site cannot know the token, so only a request that has it may change something.
+  bool has_session_token = false;
 
   const FormField* find(std::string_view name) const;
   bool has(std::string_view name) const { return find(name) != nullptr; }

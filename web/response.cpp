@@ -18,6 +18,8 @@ Response content(std::string_view type, std::string body) {
 Response page(std::string_view markup) {
   auto response = content("text/html; charset=utf-8", std::string(markup));
   response.add_header("X-Themed", "yes");
+  // After an action link the address holds the login's token, which no other site may learn.
+  response.add_header("Referrer-Policy", "same-origin");
   return response;
 }
 

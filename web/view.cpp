@@ -7,6 +7,7 @@
 #include "runtime/text.h"
 #include "web/catalogue.h"
 #include "web/html.h"
+#include "web/request.h"
 #include "web/urls.h"
 
 namespace qm {
@@ -84,6 +85,7 @@ std::string View::render(std::string_view template_name) const {
   data["framework"] = mustache::data(framework_url());
   data["quelmar"] = mustache::data(qm_url());
   data["self"] = mustache::data(own_url());
+  data["token"] = session_token().empty() ? mustache::data(false) : mustache::data(session_token());
   data["_"] = mustache::data(mustache::lambda2(translate_section));
   Context context(&data);
   mustache::mustache parsed(read_template(template_name));

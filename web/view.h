@@ -1,9 +1,9 @@
 // The values that a Mustache template shows. Only this file's source knows the template library.
 //
 // Every template also has `framework`, `quelmar` and `self`, the URLs of the framework, of our
-// branch and of the page, and the section `_`, which translates: {{#_}}Memory: %d
-// MB|{{size}}{{/_}}. Behind each "|" stands the markup for one placeholder. The text itself is
-// escaped unless it holds a tag.
+// branch and of the page, `token`, the login's token that each form and action link carries, and
+// the section `_`, which translates: {{#_}}Memory: %d MB|{{size}}{{/_}}. Behind each "|" stands
+// the markup for one placeholder. The text itself is escaped unless it holds a tag.
 #pragma once
 
 #include <list>

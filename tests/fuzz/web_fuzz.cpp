@@ -44,6 +44,14 @@ void check_upload_arrives_whole(std::string_view file) {
   REQUIRE(!parse_form(TYPE, std::string_view(body).substr(0, body.size() - 3 - file.size() % 16)));
 }
 
+/// Only the very token opens the door, and without a login nothing does.
+void check_token(std::string_view given) {
+  constexpr std::string_view TOKEN = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+  REQUIRE(!is_token_of(given, ""));
+  REQUIRE(is_token_of(given, TOKEN) == (given == TOKEN));
+  REQUIRE(given.empty() || is_token_of(given, given));
+}
+
 }  // namespace
 
 void fuzz(std::string_view input) {
@@ -55,6 +63,7 @@ void fuzz(std::string_view input) {
   const auto request = parse_request(query, content_type, input);
   if (!request) return;
   for (const auto& field : request->fields) check_parameter(request->get(field.name));
+  check_token(request->get(TOKEN_PARAMETER));
 }
 
 }  // namespace qm

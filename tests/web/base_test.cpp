@@ -52,6 +52,45 @@ TEST_F(BasePage, RefusesWhatAnotherSiteOrABrokenClientSends) {
   EXPECT_THAT(applied(), IsEmpty());
 }
 
+TEST_F(BasePage, ChangesNothingForARequestWithoutTheLoginsToken) {
+  const struct {
+    const char* handler;
+    const char* query;
+  } changes[] = {
+      {"action_network", "new_quelmar_id=7"},
+      {"action_modules", "remove=qm-olsr2"},
+      {"action_settings", "save&use_olsrd_ntp=1"},
+      {"action_portmapping", "qm_mesh=Add&src_dport=80"},
+      {"action_report", "generate"},
+      {"action_vpn_gateways", "disable_service=gw_a"},
+      {"action_qm_openvpn", "restartvpn=true"},
+  };
+  const char* wrong_token = "0f1e2d3c4b5a69788796a5b4c3d2e1f1";
+  for (const auto& change : changes) {
+    for (const char* token : {"", wrong_token, "0f1e", "x"}) {
+      sent_token = token;
+      EXPECT_THAT(get({change.handler}, change.query),
+                  AllOf(HasSubstr("Status: 403"), HasSubstr("token of your login")))
+          << change.handler << " " << token;
+    }
+    // Without a login nothing is the token, not even an empty one.
+    set_environment("QM_WEB_SESSION_TOKEN", "");
+    sent_token = "";
+    EXPECT_THAT(post({change.handler}, {{"token", "", {}}}), HasSubstr("Status: 403"));
+    set_environment("QM_WEB_SESSION_TOKEN", SESSION_TOKEN);
+  }
+  EXPECT_FALSE(file_exists("/records/operations"));
+  EXPECT_THAT(applied(), IsEmpty());
+
+  // A plain view needs none, and the token reaches no program that the page starts.
+  replace("get_variable",
+          R"(echo "${QM_WEB_SESSION_TOKEN-unset}" >>"$IPKG_INSTROOT/records/token")");
+  EXPECT_THAT(get({"action_network"}),
+              AllOf(HasSubstr("Quelmar-ID / Network ID"),
+                    HasSubstr(concat({"name=\"token\" value=\"", SESSION_TOKEN, "\""}))));
+  EXPECT_THAT(read_lines("/records/token"), ElementsAre("unset"));
+}
+
 TEST_F(BasePage, StartsPackageWorkAndSavesOnlyWhatChanged) {
   install("qm-olsr2");
   install("qm-openvpn");
@@ -67,7 +106,8 @@ TEST_F(BasePage, StartsPackageWorkAndSavesOnlyWhatChanged) {
 
   EXPECT_THAT(get({"action_modules"}, "install=qm-olsr2,QM_X&remove=X"),
               AllOf(HasSubstr("Installing modules in"), Not(HasSubstr("Removing modules in")),
-                    HasSubstr("?remove=qm-olsr2\""), HasSubstr("?install=qm-other\""),
+                    HasSubstr(concat({"?remove=qm-olsr2&amp;token=", SESSION_TOKEN, "\""})),
+                    HasSubstr(concat({"?install=qm-other&amp;token=", SESSION_TOKEN, "\""})),
                     HasSubstr("value=\"custom\" checked"), HasSubstr(">&lt;/textarea&gt;<")));
   EXPECT_THAT(awaited_calls_of("redirect_to_opkg_quelmar_logfile"),
               ElementsAre("install_from_quelmar_repository|qm-olsr2"));

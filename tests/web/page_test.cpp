@@ -38,6 +38,8 @@ PageTest::PageTest() {
   set_environment("SCRIPT_NAME", "/base");
   set_environment("PATH_INFO", "/page");
   set_environment("HTTP_HOST", "172.16.0.1");
+  set_environment("QM_WEB_SESSION_TOKEN", SESSION_TOKEN);
+  sent_token = SESSION_TOKEN;
 }
 
 void PageTest::replace(std::string_view operation, std::string_view shell_text) {
@@ -49,12 +51,15 @@ void PageTest::answer(std::string_view operation, std::string_view output) {
 }
 
 std::string PageTest::get(const Strings& handler, std::string_view query) {
-  return run_page(handler, query, "--edge--");
+  if (query.empty() || sent_token.empty()) return run_page(handler, query, "--edge--");
+  return run_page(handler, concat({query, "&token=", sent_token}), "--edge--");
 }
 
 std::string PageTest::post(const Strings& handler, const FormFields& form) {
+  auto fields = form;
+  if (!sent_token.empty()) fields.push_back({"token", sent_token, {}});
   std::string body;
-  for (const auto& field : form) {
+  for (const auto& field : fields) {
     body += concat({"--edge\r\nContent-Disposition: form-data; name=\"", field.name, "\""});
     if (field.file_name) body += concat({"; filename=\"", *field.file_name, "\""});
     body += concat({"\r\n\r\n", field.value, "\r\n"});

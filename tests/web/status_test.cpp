@@ -76,7 +76,11 @@ TEST_F(StatusPage, SortsTheModulesByTheirState) {
   EXPECT_THAT(
       get({"status_modules"}),
       AllOf(HasSubstr("Active: qm-olsr2<br> Disabled: qm-openvpn<br>"),
-            HasSubstr("module?install=qm-usergw,qm-goodies\""), Not(HasSubstr("No additional"))));
+            HasSubstr(concat({"module?install=qm-usergw,qm-goodies&amp;token=", SESSION_TOKEN})),
+            Not(HasSubstr("No additional"))));
+  // Anyone may ask, but only the operator's page learns the token.
+  set_environment("QM_WEB_SESSION_TOKEN", "");
+  EXPECT_THAT(get({"status_modules"}), HasSubstr("module?install=qm-usergw,qm-goodies\""));
 }
 
 TEST_F(StatusPage, TellsOfIssuesAndUpdates) {

@@ -21,6 +21,7 @@ local function start(handler, ...)
     for _, pipe in ipairs { its_input, input, output, its_output } do pipe:close() end
     for _, name in ipairs(VARIABLES) do nixio.setenv(name, tostring(http.getenv(name) or "")) end
     nixio.setenv("QM_WEB_LANGUAGE", language or "en")
+    nixio.setenv("QM_WEB_SESSION_TOKEN", require("luci.dispatcher").token or "")
     nixio.exec(PROGRAM, handler, ...)
     os.exit(127)
   end

@@ -3,7 +3,8 @@ local http = require "luci.http"
 local menu = require "luci.menu"
 local session = require "luci.session"
 
--- For the theme: `root` is the page tree, `trail` the nodes that lead to the requested page.
+-- For the theme: `root` is the page tree, `trail` the nodes that lead to the requested page. For the
+-- pages: `token`, the login's token, which they put into every request that changes something.
 local M = {}
 
 local function render(view, values) require("luci.template").render(view, values) end
@@ -38,7 +39,8 @@ function M.dispatch()
 
   local trail, arguments = menu.follow(M.root, path)
   local node = trail[#trail]
-  M.trail, M.is_logged_in = trail, session.is_valid()
+  M.trail, M.token = trail, session.token()
+  M.is_logged_in = M.token ~= nil
   require("luci.i18n").choose_language(http.getenv("HTTP_ACCEPT_LANGUAGE") or "")
   if needs_login(trail) and not M.is_logged_in then
     return ask_for_login(base_url .. path:gsub("[^%w/_.-]", ""))
