@@ -38,11 +38,83 @@ expect_eq "$(status_of "${session[@]}" "$BASE/quelmar/mig_openvpn/status")" 404
 expect_eq "$(status_of "${session[@]}" --referer https://192.168.1.5/ \
   "$BASE/quelmar/basis/bericht?generate=1")" 403
 
+token=$(fetch "${session[@]}" "$BASE/quelmar/basis/bericht" |
+  grep -oP 'name="token" value="\K[0-9a-f]{32}(?=")' | head -n 1)
+expect_match "$token" '^[0-9a-f]{32}$'
+
 # The adapter passes large bodies both ways, unchanged.
 head -c 300000 /dev/urandom | tee "$SCRATCH/large" | put /tmp/qm_report.tar.gz
-fetch "${session[@]}" "$BASE/quelmar/basis/bericht?download" | cmp - "$SCRATCH/large"
+fetch "${session[@]}" "$BASE/quelmar/basis/bericht?download&token=$token" | cmp - "$SCRATCH/large"
 expect_match "$(fetch "${session[@]}" --form "opensslfile=@$SCRATCH/large" \
   "$BASE/quelmar/mig_openvpn/zertifikat?upload")" 'too large'
+
+# Each request that changes something, as another site would send it with the operator's session:
+# without the token, with a wrong one, and as an image, a form or a script; none changes anything.
+# A "+" marks those that the same request with the token shows to change something.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout /dev/null -subj /CN=stranger -days 1 \
+  -out "$SCRATCH/node.crt" 2>/dev/null
+GATEWAY=gw_openvpn_192_168_66_1_1600_udp
+CHANGES=(
+  "+basis/bericht generate=1"
+  "+basis/bericht delete=1"
+  "+basis/einstellungen save=1 services_sorting=hop"
+  "+basis/module save=1 repository_url=custom repository_url_custom=http://192.168.1.9/feed"
+  "basis/module install=qm-olsr2"
+  "basis/module remove=qm-olsr2"
+  "+basis/portweiterleitung wan=Add src_dport=2222 dest_ip=172.16.0.9 dest_port=22"
+  "+mig_openvpn/gateways add_service=Add service_host=192.168.66.1 service_port=1600
+    service_scheme=openvpn service_protocol=udp service_type=gw service_path=/ service_details="
+  "+mig_openvpn/gateways disable_service=$GATEWAY"
+  "mig_openvpn/gateways move_service_top=$GATEWAY"
+  "+mig_openvpn/gateways delete_service=$GATEWAY"
+  "+mig_openvpn/zertifikat generate=true confirm_overwrite_key_id= openssl.commonName=x
+    openssl.organizationName=x openssl.EmailAddress=x@example.org"
+  "+mig_openvpn/zertifikat upload=true opensslfile=@$SCRATCH/node.crt"
+  "mig_openvpn/zertifikat restartvpn=true"
+  "basis/network/radio0 new_client_ssid=stranger"
+  "basis/network/quelmar_id new_quelmar_id=7"
+)
+node_state() {
+  on_node sh -c 'find /etc /tmp/.uci /tmp/key.file /tmp/qm_report.tar.gz /var/run/qm-scheduling.d \
+    /var/log/opkg_quelmar.log /var/log/mig-openvpn-connections.log -type f -exec md5sum {} + \
+    2>/dev/null | sort -k 2'
+}
+# send WAY PAGE FIELD...: the status of the request; "name=@path" uploads a file.
+send() {
+  local way=$1 url=$BASE/quelmar/$2 field multipart=() urlencoded=()
+  shift 2
+  for field; do
+    if [[ $field == *=@* ]]; then
+      multipart+=(--form "$field")
+    else
+      multipart+=(--form-string "$field")
+    fi
+    urlencoded+=(--data-urlencode "$field")
+  done
+  local own=("${session[@]}" --referer "$BASE/quelmar/status/overview" "${multipart[@]}")
+  case $way in
+    own) status_of "${own[@]}" --form-string "token=$token" "$url" ;;
+    missing) status_of "${own[@]}" "$url" ;;
+    wrong) status_of "${own[@]}" --form-string "token=$wrong" "$url" ;;
+    image) status_of "${session[@]}" --get -H 'Accept: image/webp,*/*' "${urlencoded[@]}" "$url" ;;
+    form) status_of "${session[@]}" -H 'Origin: https://example.org' -H 'Accept: text/html' \
+      "${urlencoded[@]}" "$url" ;;
+    script) status_of "${session[@]}" -H 'Origin: null' -H 'Accept: */*' "${multipart[@]}" "$url" ;;
+  esac
+}
+wrong=$(tr 0-9a-f 1-9a-f0 <<<"$token")
+for change in "${CHANGES[@]}"; do
+  IFS=$' \n' read -r -d '' -a request <<<"${change#+}" || true
+  before=$(node_state)
+  for way in missing wrong image form script; do
+    expect_eq "$(send "$way" "${request[@]}"):$way" "403:$way"
+    [ "$(node_state)" = "$before" ] || fail "$change, sent as $way, changed the node"
+  done
+  if [[ $change == +* ]]; then
+    expect_match "$(send own "${request[@]}")" '^(200|302)$'
+    [ "$(node_state)" != "$before" ] || fail "$change changed nothing even with the token"
+  fi
+done
 
 # The browser's first language among those installed holds for the menu and the page.
 german=$(fetch --header 'Accept-Language: fr, de-CH;q=0.9, en;q=0.8' "$BASE/quelmar/status/overview")

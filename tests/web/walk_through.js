@@ -172,11 +172,11 @@ async function changeSettings(page) {
 async function reinstallModule(page) {
   await open(page, 'Modules');
   for (const [action, outcome] of [['remove', 'install'], ['install', 'remove']]) {
-    await follow(page, page.locator(`a[href$="?${action}=qm-olsr2"]`));
+    await follow(page, page.locator(`a[href*="?${action}=qm-olsr2&"]`));
     await see(page, 'modules in background');
     awaitOnNode('! ps | grep -q "[r]edirect_to_opkg"');
     await page.reload();
-    await page.locator(`a[href$="?${outcome}=qm-olsr2"]`).waitFor();
+    await page.locator(`a[href*="?${outcome}=qm-olsr2&"]`).waitFor();
   }
   assert.match(await page.inputValue('textarea'), /qm-olsr2/);
 }
