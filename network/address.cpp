@@ -35,6 +35,13 @@ bool is_valid_ipv4_address(std::string_view text) { return is_valid_address(AF_I
 
 bool is_valid_ipv6_address(std::string_view text) { return is_valid_address(AF_INET6, text); }
 
+bool is_host_name(std::string_view text) {
+  const auto labels = split(text, '.');
+  return std::all_of(labels.begin(), labels.end(), [](const auto& label) {
+    return is_alphanumeric(label, "-") && label.front() != '-';
+  });
+}
+
 bool is_safe_host_argument(std::string_view text) { return !text.empty() && text.front() != '-'; }
 
 }  // namespace qm

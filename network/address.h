@@ -15,6 +15,10 @@ bool is_ipv6(std::string_view text);
 bool is_valid_ipv4_address(std::string_view text);
 bool is_valid_ipv6_address(std::string_view text);
 
+/// Labels of letters, digits and "-", joined by dots. A label is never empty, and never begins with
+/// "-", which a tool would take for an option.
+bool is_host_name(std::string_view text);
+
 /// Whether a tool will take the text for a host. Names and addresses arrive from the mesh, and one
 /// that begins with "-" would be taken for an option.
 bool is_safe_host_argument(std::string_view text);

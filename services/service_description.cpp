@@ -56,7 +56,7 @@ std::string get_service_name(const ServiceDescription& service) {
 bool is_host(std::string_view text) {
   if (consists_of(text, "0123456789.")) return is_valid_ipv4_address(text);
   if (contains(text, ":")) return is_alphanumeric(text, ":.") && is_valid_ipv6_address(text);
-  return is_alphanumeric(text, "-._") && is_alphanumeric(text.substr(0, 1));
+  return is_host_name(text);
 }
 
 bool is_port(std::string_view text) {
@@ -64,12 +64,18 @@ bool is_port(std::string_view text) {
   return consists_of(text, DIGITS) && number && *number <= 65535;
 }
 
+bool is_priority(std::string_view text) {
+  const auto number = parse_integer(text);
+  return text.empty() ||
+         (number && *number >= MIN_SERVICE_PRIORITY && *number <= MAX_SERVICE_PRIORITY);
+}
+
 bool is_well_formed(const ServiceDescription& service) {
   return is_token(service.type) && is_token(service.scheme) && is_host(service.host) &&
          is_port(service.port) && is_token(service.protocol) && !service.path.empty() &&
          nth_word(service.path, 1) == service.path && !has_controls_other_than_tab(service.path) &&
          !has_controls_other_than_tab(service.details) &&
-         !has_controls_other_than_tab(service.priority.value_or("")) &&
+         is_priority(service.priority.value_or("")) &&
          get_service_name(service).size() <= MAX_SERVICE_NAME_LENGTH;
 }
 

@@ -1,6 +1,7 @@
 // A service as its provider describes it, and the texts that such descriptions arrive in.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,9 +28,18 @@ std::string to_text(const ServiceDescription& service);
 /// The name of its record: letters, digits and "_" only.
 std::string get_service_name(const ServiceDescription& service);
 
-/// Whether the text is an address or a host name.
+/// A fixed priority becomes a sort key of a thousand times its value, which must stay a whole
+/// number that a double holds exactly, whatever offset the operator adds.
+constexpr std::int64_t MIN_SERVICE_PRIORITY = -2147483648;
+constexpr std::int64_t MAX_SERVICE_PRIORITY = 2147483647;
+
+/// Whether the text is an address or a host name. No host name has a "_", and a host spelt with
+/// one where an address has its dots would name nothing but that address's record.
 bool is_host(std::string_view text);
 bool is_port(std::string_view text);
+
+/// A whole number in the range above, or empty, which clears a priority.
+bool is_priority(std::string_view text);
 
 /// Whether every field is there and means nothing else in the configuration files that it is
 /// copied to. Anyone in the mesh can announce a service.

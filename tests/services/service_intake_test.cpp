@@ -50,6 +50,19 @@ TEST(Announcement, CannotCarryADirective) {
   }
 }
 
+TEST(Announcement, NamesAHostByAnAddressOrAHostName) {
+  for (const char* host : {"192.168.0.246", "gw-1.example", "a", "1a.b2"}) {
+    EXPECT_TRUE(is_well_formed(parse_announcement(concat({"dns://", host, ":53|udp|dns"}))))
+        << host;
+  }
+  // The first would name the record of 192.168.0.246.
+  for (const char* host : {"192_168_0_246", "gw_1.example", "a..b", ".a", "a.", "a.-b", "-a",
+                           "1.2.3", "a/b", "a@b", "a b"}) {
+    const auto line = concat({"dns://", host, ":53|udp|dns"});
+    EXPECT_FALSE(is_well_formed(parse_announcement(line))) << line;
+  }
+}
+
 TEST_F(IntakeTest, TheOperatorAddsAServiceOrGetsAFailure) {
   for (const char* fields : {"gw,openvpn,h,1600,udp", "gw,openvpn,h,1600,udp,/,a,b",
                              "gw,openvpn,,1600,udp,/,a", "gw,openvpn,h 1,1600,udp,/"}) {
@@ -133,6 +146,7 @@ TEST_F(IntakeTest, TheTrustedListsAreJoinedAndTakenIn) {
         "# comment\n\n"
         " mesh\t\topenvpn\tfd00::1\t1602\tudp\t10\ta:1\t\tb:2 \r\n"
         "mesh\topenvpn\tshort.example\t1602\n"
+        "gw\topenvpn\t192.168.0.246\t1600\tudp\t1e9\n"
         "gw\topenvpn\t192.168.0.246\t1600\tudp\n");
   const auto outcome = call({"update_trusted_services_list"});
   EXPECT_EQ(outcome.output + outcome.errors, "");
@@ -143,8 +157,21 @@ TEST_F(IntakeTest, TheTrustedListsAreJoinedAndTakenIn) {
   EXPECT_THAT(calls(),
               ElementsAre(EndsWith("http://module.example/list"), EndsWith("/user-services.csv"),
                           "pick_port proxy_gw_openvpn_relay_example_1600_udp"));
-  EXPECT_THAT(log(), ElementsAre(HasSubstr("short.example")));
+  EXPECT_THAT(log(), ElementsAre(HasSubstr("short.example"), HasSubstr("udp 1e9")));
   EXPECT_THAT(applied(), ElementsAre("qm-core"));
+}
+
+TEST(TrustedService, HasAWholePriorityOrNone) {
+  for (const char* rest : {"", "\t7", "\t-5\ta:1", "\t007", "\t2147483647", "\t-2147483648"}) {
+    const auto line = concat({"gw\topenvpn\tgw.example\t1600\tudp", rest});
+    EXPECT_TRUE(is_well_formed(parse_trusted_service(line))) << rest;
+  }
+  // Each would sort as a fraction, or beyond every other gateway.
+  for (const char* priority : {"abc", "1e9", "1.5", "0x10", "-1234567890123456789", "2147483648",
+                               "-2147483649", "+", "-", "inf"}) {
+    const auto line = concat({"gw\topenvpn\tgw.example\t1600\tudp\t", priority});
+    EXPECT_FALSE(is_well_formed(parse_trusted_service(line))) << priority;
+  }
 }
 
 TEST_F(IntakeTest, OnlyAFetchedListExpiresMeshGateways) {
