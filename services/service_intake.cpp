@@ -24,13 +24,61 @@ constexpr Minutes QUICK_INTAKE_UPTIME{7};
 constexpr std::size_t TOLERATED_SURPLUS_ANNOUNCEMENTS = 40;
 constexpr Seconds ROUTE_RECOVERY_TIME{20};
 
+/// The attributes from which a record's name is made.
+DictEntries naming_attributes_of(const ServiceDescription& service) {
+  return {{"service", service.type}, {"scheme", service.scheme},     {"host", service.host},
+          {"port", service.port},    {"protocol", service.protocol}, {"path", service.path}};
+}
+
 DictEntries attributes_of(const ServiceDescription& service) {
-  DictEntries values{{"service", service.type},      {"scheme", service.scheme},
-                     {"host", service.host},         {"port", service.port},
-                     {"protocol", service.protocol}, {"path", service.path},
-                     {"details", service.details}};
+  auto values = naming_attributes_of(service);
+  values.push_back({"details", service.details});
   if (service.priority) values.push_back({"priority", *service.priority});
   return values;
+}
+
+/// The fields that make the name, as the log shows them.
+std::string naming_text(const ServiceDescription& service) {
+  Strings fields;
+  for (const auto& entry : naming_attributes_of(service)) fields.push_back(entry.value);
+  return printable(join(fields, " "));
+}
+
+/// Whether the record holds no other text in the place of one of the description's fields. A
+/// record that lacks a field, as a row action once left one, gets it from the description.
+bool agrees_with(const ServiceRecord& record, const ServiceDescription& service) {
+  const auto naming = naming_attributes_of(service);
+  return std::all_of(naming.begin(), naming.end(), [&record](const DictEntry& entry) {
+    const auto stored = record.get(entry.key);
+    return stored.empty() || stored == entry.value;
+  });
+}
+
+using Mentions = std::vector<std::size_t>;
+
+/// Texts that differ only where a name has "_" name one record, so anyone in the mesh could point
+/// another's record at a host of their choosing. A description must therefore agree with the
+/// record that it names, and, while there is none, with all others of the call that name it:
+/// the order of the lines is the announcer's to choose, so it must not decide. Logs the others.
+Mentions find_accepted(const ServiceRecord& record, const ServiceDescriptions& descriptions,
+                       const Mentions& mentions) {
+  Mentions accepted;
+  Strings texts;
+  for (const auto i : mentions) {
+    if (agrees_with(record, descriptions[i])) {
+      accepted.push_back(i);
+      texts.push_back(naming_text(descriptions[i]));
+    } else {
+      msg_info(concat({"Refusing a service that its record ", record.name(),
+                       " names otherwise: ", naming_text(descriptions[i])}));
+    }
+  }
+  if (sorted_unique(texts).size() < 2) return accepted;
+  for (const auto i : accepted) {
+    msg_info(concat({"Refusing a service that others name otherwise for the record ", record.name(),
+                     ": ", naming_text(descriptions[i])}));
+  }
+  return {};
 }
 
 /// A stamp is lost at a reboot, so nothing expires until the node has been up for a lifetime.
@@ -65,30 +113,42 @@ ServiceRecord notify_service(std::string_view source, const ServiceDescription& 
   if (!is_well_formed(description)) {
     fail(concat({"Not a valid service: ", replace_all(to_text(description), "\t", " ")}));
   }
-  return notify_services(source, {description}).front();
+  auto services = notify_services(source, {description});
+  if (services.empty()) {
+    fail(concat({"The record ", get_service_name(description), " holds another service"}));
+  }
+  return std::move(services.front());
 }
 
 Services notify_services(std::string_view source, const ServiceDescriptions& descriptions) {
-  Services services;
+  std::map<std::string, Mentions> mentions;
   Strings hosts;
-  // Descriptions that share a record must not take turns in the flash at every intake.
-  std::map<std::string, std::size_t> last_mention;
-  for (const auto& description : descriptions) {
-    last_mention[get_service_name(description)] = services.size();
-    services.emplace_back(get_service_name(description));
-    hosts.push_back(description.host);
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    mentions[get_service_name(descriptions[i])].push_back(i);
+    hosts.push_back(descriptions[i].host);
   }
   const auto distances = look_up_distances(hosts);
   const auto timestamp = decimal(get_uptime_minutes().count());
-  for (const auto& mention : last_mention) {
-    auto values = attributes_of(descriptions[mention.second]);
+  std::vector<bool> is_taken(descriptions.size(), false);
+  for (const auto& [name, indices] : mentions) {
+    const ServiceRecord record(name);
+    const auto accepted = find_accepted(record, descriptions, indices);
+    if (accepted.empty()) continue;
+    // Descriptions that share a record must not take turns in the flash at every intake.
+    const auto last = accepted.back();
+    auto values = attributes_of(descriptions[last]);
     values.push_back({"timestamp", timestamp});
     values.push_back({"source", std::string(source)});
-    if (const auto& distance = distances[mention.second]) {
+    if (const auto& distance = distances[last]) {
       values.push_back({"distance", distance->etx});
       values.push_back({"hop_count", distance->hop_count});
     }
-    ServiceRecord(mention.first).set(values);
+    record.set(values);
+    for (const auto i : accepted) is_taken[i] = true;
+  }
+  Services services;
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    if (is_taken[i]) services.emplace_back(get_service_name(descriptions[i]));
   }
   return services;
 }
@@ -130,7 +190,12 @@ void remove_old_olsr_services() {
   // After the queue was held up, this job may come before the intake that is overdue. Deleting a
   // gateway then would end its tunnel and lose the operator's choices for it.
   Strings announced;
-  for (const auto& service : get_olsr_services()) announced.push_back(get_service_name(service));
+  for (const auto& service : get_olsr_services()) {
+    // One that its record refuses does not refresh it, and must not keep it either: else a record
+    // that an older firmware let a stranger rewrite would never make room for the real service.
+    const ServiceRecord record(get_service_name(service));
+    if (agrees_with(record, service)) announced.push_back(record.name());
+  }
   delete_unconfirmed({{"source", "olsr"}}, "olsr_service_expire_minutes", announced);
   apply_changes({"qm-core"});
 }

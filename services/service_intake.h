@@ -17,11 +17,14 @@ constexpr std::string_view SERVICES_FILE = "/var/run/services_olsr";
 constexpr Minutes UPDATE_TRUSTED_SERVICES_PERIOD_MINUTES{360};
 
 /// Creates or refreshes the record, with the time and the distance of the host's route. The source
-/// is "olsr", "trusted" or "manual". Fails for a description that is not well formed.
+/// is "olsr", "trusted" or "manual". Fails for a description that is not well formed, and for one
+/// whose record holds another type, scheme, host, port, protocol or path.
 QM_EXPORT ServiceRecord notify_service(std::string_view source,
                                        const ServiceDescription& description);
 
-/// As `notify_service` for each. Of several descriptions of one service the last one counts.
+/// As `notify_service` for each, and the records of those taken in. Of several descriptions of one
+/// service the last one counts. A description that its record refuses is logged and left out, and
+/// so are all that name one record otherwise than each other while the record has no fields.
 Services notify_services(std::string_view source, const ServiceDescriptions& descriptions);
 
 /// The well-formed descriptions among the lines; the others are logged.

@@ -6,6 +6,8 @@
 namespace qm {
 namespace {
 
+using ::testing::_;
+
 constexpr std::string_view GATEWAY = "gw_openvpn_192_168_0_246_1600_udp";
 constexpr std::string_view INTAKE = "qm-function update_olsr_services";
 
@@ -90,8 +92,7 @@ TEST_F(IntakeTest, AnnouncementsBecomeRecordsAndLeaveTheFlashAloneAfterwards) {
       "openvpn://192.168.0.246:1600|udp|gw upload:2\t\t#192.168.0.246\n"
       "openvpn://192.168.0.246:1600|udp|gw upload:1\t\t#192.168.0.246\n"
       "dns://bad host:53|udp|dns\t\t#192.168.6.6\n"
-      "dns://a.b:53|udp|dns\t\t#192.168.1.1\n"
-      "dns://a-b:53|udp|dns\t\t#192.168.1.1\n");
+      "dns://a.b:53|udp|dns\t\t#192.168.1.1\n");
   output_of({"update_olsr_services"});
   EXPECT_THAT(records(), ElementsAre("dns_dns_a_b_53_udp", GATEWAY));
   EXPECT_EQ(read_text(flash_file(GATEWAY)),
@@ -101,7 +102,7 @@ TEST_F(IntakeTest, AnnouncementsBecomeRecordsAndLeaveTheFlashAloneAfterwards) {
             "details upload:2\ndistance 4.250\nhop_count 3\ntimestamp 60\n");
   EXPECT_THAT(log(), ElementsAre(HasSubstr("bad host")));
   EXPECT_THAT(applied(), ElementsAre("qm-core"));
-  EXPECT_EQ(split_lines(output_of({"get_olsr_services", "dns"})).size(), 2U);
+  EXPECT_EQ(split_lines(output_of({"get_olsr_services", "dns"})).size(), 1U);
 
   put("/tmp/olsr_routes.cache", "");
   set_uptime(Minutes(75));
@@ -135,6 +136,58 @@ TEST_F(IntakeTest, AServiceThatIsStillAnnouncedOutlivesAnOverdueIntake) {
   set_uptime(Minutes(60));
   output_of({"remove_old_olsr_services"});
   EXPECT_EQ(values_of(GATEWAY, "offset"), "3");
+}
+
+TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
+  // As an older firmware wrote it; and one that an unknown service's row action left.
+  put_service(GATEWAY,
+              "host 192.168.0.246, offset 2, path /, port 1600, protocol udp, scheme openvpn, "
+              "service gw, source olsr",
+              "details upload:1, timestamp 10");
+  put_service("dns_dns_c_53_udp", "disabled 1");
+  const auto gateway = read_text(flash_file(GATEWAY));
+  // The stranger's twins sort before the real lines.
+  put(SERVICES_FILE,
+      "openvpn://192-168-0-246:1600|udp|gw upload:9\t#192.168.6.6\n"
+      "openvpn://192.168.0.246:1600|udp|gw upload:2\t#192.168.0.246\n"
+      "openvpn://192_168_0_246:1600|udp|gw upload:9\t#192.168.6.6\n"
+      "dns://a-b:53|udp|dns\t#192.168.6.6\n"
+      "dns://a.b:53|udp|dns\t#192.168.1.1\n"
+      "dns://c:53|udp|dns\t#192.168.1.1\n");
+  output_of({"update_olsr_services"});
+  EXPECT_EQ(read_text(flash_file(GATEWAY)), gateway);
+  EXPECT_EQ(values_of(GATEWAY, "details timestamp"), "upload:2|60");
+  EXPECT_THAT(records(), ElementsAre("dns_dns_c_53_udp", GATEWAY));
+  EXPECT_EQ(values_of("dns_dns_c_53_udp", "host disabled"), "c|1");
+  const auto refusal = concat({GATEWAY, " names otherwise: gw openvpn 192-168-0-246 1600 udp /"});
+  EXPECT_THAT(
+      log(),
+      ElementsAre(HasSubstr("192_168_0_246"), EndsWith("dns_dns_a_b_53_udp: dns dns a-b 53 udp /"),
+                  EndsWith("dns_dns_a_b_53_udp: dns dns a.b 53 udp /"), EndsWith(refusal)));
+
+  // The trusted list and the operator are held to the same record; the same fields move it.
+  serve("https",
+        "gw\topenvpn\t192-168-0-246\t1600\tudp\t1\n"
+        "gw\topenvpn\t192.168.0.246\t1600\tudp\t7\n");
+  output_of({"update_trusted_services_list"});
+  EXPECT_EQ(values_of(GATEWAY, "host source priority offset"), "192.168.0.246|trusted|7|2");
+  EXPECT_THAT(log(), ElementsAre(_, _, _, EndsWith(refusal), EndsWith(refusal)));
+  EXPECT_EQ(call(split_words("notify_service manual gw openvpn 192-168-0-246 1600 udp /")).status,
+            1);
+  EXPECT_EQ(values_of(GATEWAY, "host source"), "192.168.0.246|trusted");
+}
+
+TEST_F(IntakeTest, ARewrittenRecordMakesRoomForTheRealService) {
+  // A stranger rewrote it under an older firmware; only the real gateway still announces it.
+  put_service(GATEWAY, "host 192_168_0_246, port 1600, protocol udp, service gw, source olsr",
+              "timestamp 10");
+  put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw\t#192.168.0.246\n");
+  set_uptime(Minutes(60));
+  output_of({"update_olsr_services"});
+  output_of({"remove_old_olsr_services"});
+  EXPECT_THAT(records(), IsEmpty());
+  output_of({"update_olsr_services"});
+  EXPECT_EQ(values_of(GATEWAY, "host timestamp"), "192.168.0.246|60");
 }
 
 TEST_F(IntakeTest, TheTrustedListsAreJoinedAndTakenIn) {
