@@ -2,11 +2,24 @@
 
 #include <cmath>
 
+#include "runtime/files.h"
+#include "runtime/generation.h"
 #include "runtime/log.h"
 #include "services/service_order.h"
 
 namespace qm {
 namespace {
+
+/// A move reads the order and writes it back. Two at once would each renumber from what they had
+/// read, and leave a rank twice and another not at all.
+constexpr std::string_view MOVES_LOCK_DIR = "/var/run/qm-service-moves";
+
+void renumber_services() {
+  std::int64_t rank = 0;
+  for (const auto& service : sort_services_by_priority(get_services())) {
+    service.set("rank", decimal(++rank));
+  }
+}
 
 void shift_offset(const ServiceRecord& service, double step) {
   service.set("offset", number_text(standing_of(service).offset + step));
@@ -34,12 +47,15 @@ void change_rank(const ServiceRecord& service, Move move, std::string_view type)
   const auto rank = rank_after(move, ranks, place);
   if (!rank) return;
   service.set("rank", number_text(*rank));
-  distribute_service_ranks();
+  renumber_services();
 }
 
 }  // namespace
 
 void move_service(const ServiceRecord& service, Move move, std::string_view type) {
+  const DirectoryLock one_at_a_time(MOVES_LOCK_DIR);
+  // The mover before may have changed what this process has read.
+  start_new_generation();
   const auto sorting = get_service_sorting();
   if (!service.exists()) return;
   if (sorting == Sorting::manual) {
@@ -64,10 +80,9 @@ double offset_step_to_top(double own_distance, double top_distance) {
 }
 
 void distribute_service_ranks() {
-  std::int64_t rank = 0;
-  for (const auto& service : sort_services_by_priority(get_services())) {
-    service.set("rank", decimal(++rank));
-  }
+  const DirectoryLock one_at_a_time(MOVES_LOCK_DIR);
+  start_new_generation();
+  renumber_services();
 }
 
 }  // namespace qm

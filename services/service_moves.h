@@ -14,7 +14,8 @@ namespace qm {
 enum class Move { up, down, top };
 
 /// Changes the service's offset or, with manual sorting, its rank among the services of the type.
-/// Without a type it moves among all services. One that does not exist stays so.
+/// Without a type it moves among all services. One that does not exist stays so. Moves wait for
+/// each other, so that the ranks stay without gaps and repeats.
 QM_EXPORT void move_service(const ServiceRecord& service, Move move, std::string_view type = {});
 
 /// The rank that moves the item at `place` of a list with these ranks; nothing when it cannot move.
@@ -24,7 +25,7 @@ std::optional<double> rank_after(Move move, const std::vector<double>& ranks, st
 /// The whole change of offset that takes a service from its distance to just below the best one.
 double offset_step_to_top(double own_distance, double top_distance);
 
-/// Numbers all services from 1 in their present order.
+/// Numbers all services from 1 in their present order, after any move that is under way.
 void distribute_service_ranks();
 
 }  // namespace qm

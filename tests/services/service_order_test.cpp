@@ -2,6 +2,7 @@
 #include "services/service_order.h"
 
 #include "services/service_moves.h"
+#include "tests/runtime/race.h"
 #include "tests/services/services_test.h"
 
 namespace qm {
@@ -141,6 +142,23 @@ TEST_F(OrderTest, ManualMovesRenumberAllServices) {
     for (const char* name : {"a", "dns", "b", "new"}) ranks.push_back(values_of(name, "rank"));
     EXPECT_EQ(join(ranks, " "), step.ranks) << join(step.move, " ");
   }
+}
+
+TEST_F(OrderTest, MovesAtOnceLeaveEveryRankOnce) {
+  put_settings("option service_sorting manual");
+  constexpr int count = 18;
+  for (int rank = 1; rank <= count; ++rank) {
+    put_service(format("s%02d", rank), format("service gw, rank %d", rank));
+  }
+  EXPECT_EQ(race(count,
+                 [](int number) {
+                   const auto move = number % 3 == 0 ? "move_service_top" : "move_service_up";
+                   return call({move, format("s%02d", number + 1), "gw"}).status == 0;
+                 }),
+            count);
+  Strings ranks;
+  for (const auto& name : records()) ranks.push_back(values_of(name, "rank"));
+  EXPECT_EQ(join(sorted_numerically(ranks), " "), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18");
 }
 
 }  // namespace
