@@ -1,5 +1,7 @@
 #include "web/service_forms.h"
 
+#include <algorithm>
+
 #include "web/catalogue.h"
 #include "web/funcs.h"
 #include "web/input.h"
@@ -88,10 +90,20 @@ FormResult process_service_action_form(const Request& request, std::string_view 
       return {false, translate("Service Action: missing 'service_type' for 'move' action")};
     }
   }
+  // Setting a value of a service that is not there would make a record of that value alone.
+  auto known = split_lines(qm_function("get_services"));
   FormResult result;
   for (const char* action : ROW_ACTIONS) {
     if (!request.has(action)) continue;
-    run_row_action(action, trim(request.get(action)), service_type);
+    const auto service = trim(request.get(action));
+    if (!has_item(known, service)) {
+      result.error = translate("Service Action: unknown service");
+      continue;
+    }
+    run_row_action(action, service, service_type);
+    if (std::string_view(action) == "delete_service") {
+      known.erase(std::find(known.begin(), known.end(), service));
+    }
     result.changed = true;
   }
   return result;

@@ -17,7 +17,8 @@ struct FormResult {
 /// Registers the service that the request describes, if it describes one.
 FormResult process_add_service_form(const Request& request);
 
-/// Runs the request's row actions, or none of them when one is malformed.
+/// Runs the request's row actions, or none of them when one is malformed. An action on a service
+/// that is not listed does nothing, and the error tells of it.
 FormResult process_service_action_form(const Request& request, std::string_view service_type);
 
 }  // namespace qm

@@ -86,6 +86,9 @@ TEST_F(GatewayPage, RefusesAMalformedGateway) {
 }
 
 TEST_F(GatewayPage, RunsAllRowActionsOrNone) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    put(concat({"/etc/qm-services.d/", name}), "service gw\n");
+  }
   for (const char* operation : {"move_service_top", "delete_service", "set_service_value"}) {
     replace(operation);
   }
@@ -104,14 +107,40 @@ TEST_F(GatewayPage, RunsAllRowActionsOrNone) {
   EXPECT_THAT(calls_of("find_and_select_best_gateway"), ElementsAre("true"));
 }
 
+TEST_F(GatewayPage, LeavesAServiceThatIsNotThereAlone) {
+  // A record with a cache in RAM only is no service either.
+  put("/tmp/qm-services-volatile.d/cache", "10.0.0.1 10.0.0.9\n");
+  for (const char* action :
+       {"move_service_up", "move_service_down", "move_service_top", "delete_service",
+        "disable_service", "enable_service", "reset_service_offset"}) {
+    for (const char* name : {"ghost", "cache"}) {
+      EXPECT_THAT(get({"action_vpn_gateways"}, concat({action, "=", name})),
+                  HasSubstr("Service Action: unknown service"))
+          << action;
+    }
+  }
+  EXPECT_FALSE(file_exists("/etc/qm-services.d/cache"));
+  EXPECT_THAT(list_directory("/etc/qm-services.d"), IsEmpty());
+  EXPECT_THAT(calls_of("find_and_select_best_gateway"), IsEmpty());
+
+  // Deleted first, it is gone for the actions after it.
+  output_of(split_words("notify_service manual gw openvpn 10.0.0.1 1600 udp /"));
+  EXPECT_THAT(get({"action_vpn_gateways"},
+                  concat({"delete_service=", GATEWAY, "&disable_service=", GATEWAY})),
+              HasSubstr("unknown service"));
+  EXPECT_THAT(list_directory("/etc/qm-services.d"), IsEmpty());
+  EXPECT_THAT(calls_of("find_and_select_best_gateway"), ElementsAre("true"));
+}
+
 TEST_F(GatewayPage, SpeaksGermanAndSparesASmallNode) {
   put("/proc/meminfo", "MemTotal: 30000 kB\n");
   set_environment("QM_WEB_LANGUAGE", "de");
   // The template breaks this text over two lines; the catalogue knows it as one.
   EXPECT_THAT(
-      get({"action_vpn_gateways"}),
+      get({"action_vpn_gateways"}, "disable_service=ghost"),
       AllOf(HasSubstr("Quelmar scheinen zu fehlen ("), HasSubstr("Zertifikatsverwaltung"),
-            HasSubstr("data-age=\"vor %d Minuten getestet\""), HasSubstr("data-chains=\"1\"")));
+            HasSubstr("data-age=\"vor %d Minuten getestet\""), HasSubstr("data-chains=\"1\""),
+            HasSubstr("Dienst-Aktion: unbekannter Dienst")));
 }
 
 TEST_F(GatewayPage, FillsItsTableInTheBrowser) {
