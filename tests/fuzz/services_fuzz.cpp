@@ -1,6 +1,7 @@
 // Announcements, which anyone in the mesh can send, and the trusted list.
 #include "runtime/dict_file.h"
 #include "services/service_description.h"
+#include "services/service_order.h"
 #include "services/upstream_servers.h"
 #include "tests/fuzz/target.h"
 
@@ -27,14 +28,28 @@ void check_record(const ServiceDescription& service) {
   }
 }
 
-/// These go unquoted into the daemons' configurations, and the host onto command lines.
+/// These go unquoted into the daemons' configurations, and the host onto command lines. A host
+/// with "_" would name the record of another.
 void check_endpoint(const ServiceDescription& service) {
-  REQUIRE(is_alphanumeric(service.host, "-._:") && service.host.front() != '-');
+  REQUIRE(is_alphanumeric(service.host, "-.:") && service.host.front() != '-');
+  const auto labels = concat({".", service.host, "."});
+  REQUIRE(contains(service.host, ":") || (!contains(labels, "..") && !contains(labels, ".-")));
   REQUIRE(consists_of(service.port, DIGITS) && parse_integer(service.port).value() <= 65535);
   REQUIRE(is_alphanumeric(service.protocol, "-._+"));
   // A further "/" would make the server answer for other domains.
   const auto lines = plan_dns_servers({concat({service.host, "#", service.port})}, {"10.1.0.1"});
   REQUIRE(split(lines.at(0), '/').size() == 3);
+}
+
+/// A fixed priority must sort as a thousand times the whole number that it is, and the digit.
+void check_priority(const ServiceDescription& service) {
+  const auto text = service.priority.value_or("");
+  if (text.empty()) return;
+  const auto priority = parse_integer(text);
+  REQUIRE(priority);
+  Standing standing;
+  standing.priority = static_cast<double>(*priority);
+  REQUIRE(number_text(sort_key(standing, Sorting::etx, 9)) == decimal(*priority * 1000 + 9));
 }
 
 }  // namespace
@@ -46,6 +61,7 @@ void fuzz(std::string_view input) {
     check_name(service);
     check_record(service);
     check_endpoint(service);
+    check_priority(service);
     // Operations hand descriptions to each other as text.
     REQUIRE(to_text(parse_service_fields(to_text(service))) == to_text(service));
   }
