@@ -35,6 +35,19 @@ expect_eq "$(on_node cat /var/run/dnsmasq.servers)" \
 expect_eq "$(on_node pidof dnsmasq)" "$forwarder"
 expect_eq "$(on_node cat /var/run/sysntpd.servers)" "$DNS_ADDRESS"
 expect log_has 'Skipping a malformed service description: dns:///example.org'
+
+# A stranger's twin of the server's name sorts before its line, and leaves its record alone.
+twin=${DNS_ADDRESS//./-}
+put /etc/topology/announcements <<END
+service $DNS_ADDRESS dns://$DNS_ADDRESS:5353|udp|dns
+service $DNS_ADDRESS ntp://$DNS_ADDRESS:123|udp|ntp
+service 192.168.6.6 dns://$twin:5353|udp|dns
+END
+eventually on_node grep -q "$twin" /var/run/services_olsr
+after_intake true
+expect log_has "Refusing a service that its record $ANNOUNCED names otherwise: dns dns $twin 5353"
+expect_eq "$(on_node qm-function get_service_value "$ANNOUNCED" host)" "$DNS_ADDRESS"
+expect resolves only.example.org 192.0.2.7
 expect_match "$(on client "$DEPS_DIR/host/bin/busybox" nslookup -type=a only.example.org 172.16.0.1)" \
   '^Address: 192.0.2.7'
 
