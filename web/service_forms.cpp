@@ -81,8 +81,10 @@ FormResult process_add_service_form(const Request& request) {
 }
 
 FormResult process_service_action_form(const Request& request, std::string_view service_type) {
+  bool is_asked = false;
   for (const char* action : ROW_ACTIONS) {
     if (!request.has(action)) continue;
+    is_asked = true;
     if (!is_alphanumeric(trim(request.get(action)), "_")) {
       return {false, translate("Service Action: Invalid service name")};
     }
@@ -90,6 +92,7 @@ FormResult process_service_action_form(const Request& request, std::string_view 
       return {false, translate("Service Action: missing 'service_type' for 'move' action")};
     }
   }
+  if (!is_asked) return {};
   // Setting a value of a service that is not there would make a record of that value alone.
   auto known = split_lines(qm_function("get_services"));
   FormResult result;
