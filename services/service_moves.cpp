@@ -57,7 +57,8 @@ void move_service(const ServiceRecord& service, Move move, std::string_view type
   // The mover before may have changed what this process has read.
   start_new_generation();
   const auto sorting = get_service_sorting();
-  if (!service.exists()) return;
+  // A rank or an offset would make an empty record list as a service.
+  if (!service.is_listed()) return;
   if (sorting == Sorting::manual) {
     change_rank(service, move, type);
   } else if (move == Move::top) {

@@ -14,7 +14,7 @@ namespace qm {
 enum class Move { up, down, top };
 
 /// Changes the service's offset or, with manual sorting, its rank among the services of the type.
-/// Without a type it moves among all services. One that does not exist stays so. Moves wait for
+/// Without a type it moves among all services. One that is not listed stays so. Moves wait for
 /// each other, so that the ranks stay without gaps and repeats.
 QM_EXPORT void move_service(const ServiceRecord& service, Move move, std::string_view type = {});
 

@@ -113,9 +113,12 @@ TEST_F(OrderTest, MovesByDistanceChangeTheOffset) {
   output_of({"move_service_up", "far", "gw"});
   output_of({"move_service_down", "near"});
   output_of({"move_service_up", "deleted"});
+  put(flash_file("empty"), "\n");
+  output_of({"move_service_up", "empty"});
   EXPECT_EQ(values_of("far", "offset"), "-4");
   EXPECT_EQ(values_of("near", "offset"), "1");
   EXPECT_FALSE(file_exists(flash_file("deleted")));
+  EXPECT_EQ(read_text(flash_file("empty")), "\n");
 
   // In binary fractions this difference is a little less than 1, which would end in a tie.
   EXPECT_EQ(offset_step_to_top(2.3, 1.3), -2);
