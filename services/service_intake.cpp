@@ -69,14 +69,14 @@ Mentions find_accepted(const ServiceRecord& record, const ServiceDescriptions& d
       accepted.push_back(i);
       texts.push_back(naming_text(descriptions[i]));
     } else {
-      msg_info(concat({"Refusing a service that its record ", record.name(),
-                       " names otherwise: ", naming_text(descriptions[i])}));
+      msg_info(concat({"Refusing a service whose record ", record.name(),
+                       " holds other fields: ", naming_text(descriptions[i])}));
     }
   }
   if (sorted_unique(texts).size() < 2) return accepted;
   for (const auto i : accepted) {
-    msg_info(concat({"Refusing a service that others name otherwise for the record ", record.name(),
-                     ": ", naming_text(descriptions[i])}));
+    msg_info(concat({"Refusing a service whose record ", record.name(),
+                     " others describe with other fields: ", naming_text(descriptions[i])}));
   }
   return {};
 }

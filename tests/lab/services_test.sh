@@ -45,7 +45,7 @@ service 192.168.6.6 dns://$twin:5353|udp|dns
 END
 eventually on_node grep -q "$twin" /var/run/services_olsr
 after_intake true
-expect log_has "Refusing a service that its record $ANNOUNCED names otherwise: dns dns $twin 5353"
+expect log_has "Refusing a service whose record $ANNOUNCED holds other fields: dns dns $twin 5353"
 expect_eq "$(on_node qm-function get_service_value "$ANNOUNCED" host)" "$DNS_ADDRESS"
 expect resolves only.example.org 192.0.2.7
 expect_match "$(on client "$DEPS_DIR/host/bin/busybox" nslookup -type=a only.example.org 172.16.0.1)" \

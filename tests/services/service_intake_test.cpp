@@ -159,11 +159,14 @@ TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
   EXPECT_EQ(values_of(GATEWAY, "details timestamp"), "upload:2|60");
   EXPECT_THAT(records(), ElementsAre("dns_dns_c_53_udp", GATEWAY));
   EXPECT_EQ(values_of("dns_dns_c_53_udp", "host disabled"), "c|1");
-  const auto refusal = concat({GATEWAY, " names otherwise: gw openvpn 192-168-0-246 1600 udp /"});
+  const auto refusal =
+      concat({GATEWAY, " holds other fields: gw openvpn 192-168-0-246 1600 udp /"});
   EXPECT_THAT(
       log(),
-      ElementsAre(HasSubstr("192_168_0_246"), EndsWith("dns_dns_a_b_53_udp: dns dns a-b 53 udp /"),
-                  EndsWith("dns_dns_a_b_53_udp: dns dns a.b 53 udp /"), EndsWith(refusal)));
+      ElementsAre(
+          HasSubstr("192_168_0_246"),
+          EndsWith("dns_dns_a_b_53_udp others describe with other fields: dns dns a-b 53 udp /"),
+          EndsWith("with other fields: dns dns a.b 53 udp /"), EndsWith(refusal)));
 
   // The trusted list and the operator are held to the same record; the same fields move it.
   serve("https",
