@@ -6,9 +6,11 @@
 #include "runtime/control_file.h"
 #include "runtime/download.h"
 #include "runtime/environment.h"
+#include "runtime/failure.h"
 #include "runtime/files.h"
 #include "runtime/library.h"
 #include "runtime/optional_modules.h"
+#include "runtime/package_manager.h"
 #include "runtime/process.h"
 #include "runtime/profiling.h"
 #include "site.h"
@@ -95,8 +97,10 @@ Strings summary_profiling() {
 
 void apply_repository_patch(const Strings& changesets) {
   if (!is_package_installed("patch")) {
-    Command({"opkg", "update"}).check();
-    Command({"opkg", "install", "patch"}).check();
+    for (const Strings& step : {Strings{"update"}, Strings{"install", "patch"}}) {
+      const int status = run_package_manager(step);
+      if (status != 0) throw Failure(concat({"opkg ended with status ", decimal(status)}), status);
+    }
   }
   for (const auto& changeset : changesets) {
     apply_diff(http_request(

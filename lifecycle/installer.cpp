@@ -129,6 +129,7 @@ void install_missing_modules() {
 void run_opkg_command(std::string_view action, const Strings& arguments) {
   if (action == "install") return install_from_quelmar_repository(arguments);
   if (action == "remove") return remove_quelmar_modules(arguments);
+  if (action == "list") return list_repository_packages(arguments);
   run_on_packages({std::string(action)}, arguments);
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include "lifecycle/firmware.h"
 #include "runtime/config_store.h"
 #include "runtime/control_file.h"
@@ -10,6 +12,7 @@
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/optional_modules.h"
+#include "runtime/package_manager.h"
 #include "runtime/pattern.h"
 #include "runtime/process.h"
 #include "runtime/signals.h"
@@ -22,6 +25,8 @@ namespace {
 constexpr std::string_view URL_OPTION = "qm-core.modules.repository_url";
 constexpr std::string_view FEEDS_DIR = "/etc/opkg";
 constexpr std::string_view KEYS_DIR = "/etc/opkg/keys";
+/// Where the package manager keeps its lists when its configuration names no other place.
+constexpr std::string_view DEFAULT_LISTS_DIR = "/var/opkg-lists";
 
 constexpr std::string_view CONFIG_HEAD = R"(dest root /
 dest ram /tmp
@@ -40,7 +45,8 @@ constexpr std::string_view REPOSITORY_HINT =
 
 /// Fails rather than let a configuration without it stay in use until the next boot.
 std::string get_architecture() {
-  auto architecture = control_field(query({"opkg", "status", "base-files"}), "Architecture");
+  auto architecture =
+      control_field(query_package_manager({"status", "base-files"}), "Architecture");
   if (architecture.empty()) fail("The package manager does not tell the architecture");
   return architecture;
 }
@@ -73,6 +79,63 @@ bool is_own_configuration() {
   const auto status = file_status(QM_OPKG_CONF_PATH);
   return status && status->is_regular && status->owner == ::geteuid() &&
          (status->permissions & 022) == 0 && !read_link(QM_OPKG_CONF_PATH);
+}
+
+void run_with_private_configuration(const Strings& arguments, const LineSink& output) {
+  if (!is_own_configuration()) {
+    replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config(), 0644);
+  }
+  Strings argv{"--verbosity=1", "--conf", host_path(QM_OPKG_CONF_PATH)};
+  append(argv, arguments);
+  run_package_manager(argv, with_platform_feeds_hidden, output);
+}
+
+/// The downloaded lists of the feeds that the configuration names, as node paths.
+Strings feed_lists(std::string_view configuration) {
+  std::string lists_dir(DEFAULT_LISTS_DIR);
+  Strings feeds;
+  for (const auto& line : split_lines(configuration)) {
+    const auto words = split_words(line);
+    if (words.size() < 3) continue;
+    if (words[0] == "lists_dir") lists_dir = words[2];
+    if (words[0] == "src/gz" || words[0] == "src") feeds.push_back(words[1]);
+  }
+  Strings lists;
+  for (const auto& feed : feeds) {
+    auto path = concat({lists_dir, "/", feed});
+    if (file_exists(path)) lists.push_back(std::move(path));
+  }
+  return lists;
+}
+
+/// Each package of the repository as "<name> - <version>", the way a listing begins its line.
+std::set<std::string> offered_packages(const Strings& lists) {
+  if (lists.empty()) return {};
+  // The package manager keeps its lists compressed.
+  Strings argv{"gzip", "-dc"};
+  for (const auto& list : lists) argv.push_back(host_path(list));
+  const auto text = Command(argv).capture_output().discard_errors().read_only().run().output;
+  std::set<std::string> offered;
+  for (const auto& description : split_descriptions(text)) {
+    offered.insert(concat(
+        {control_field(description, "Package"), " - ", control_field(description, "Version")}));
+  }
+  return offered;
+}
+
+/// Drops the lines of packages that are installed but came from elsewhere, which the package
+/// manager lists beside those of its feeds.
+std::string only_offered(std::string_view listing, const std::set<std::string>& offered) {
+  std::string kept;
+  while (!listing.empty()) {
+    const auto line = take_line(listing);
+    const auto rest = after(line, " - ");
+    const auto package = concat({before(line, " - "), " - ", before(rest, " - ")});
+    if (rest.empty() || offered.count(package) > 0) {
+      kept.append(line).push_back('\n');
+    }
+  }
+  return kept;
 }
 
 void drop_feeds(std::string_view path, const char* pattern) {
@@ -124,12 +187,15 @@ std::string generate_quelmar_opkg_config() {
 void clear_cache_quelmar_opkg() { remove_file(QM_OPKG_CONF_PATH); }
 
 void run_quelmar_opkg(const Strings& arguments) {
-  if (!is_own_configuration()) {
-    replace_file(QM_OPKG_CONF_PATH, generate_quelmar_opkg_config(), 0644);
-  }
-  Strings argv{"opkg", "--verbosity=1", "--conf", host_path(QM_OPKG_CONF_PATH)};
+  run_with_private_configuration(arguments, nullptr);
+}
+
+void list_repository_packages(const Strings& arguments) {
+  std::string listing;
+  Strings argv{"list"};
   append(argv, arguments);
-  with_platform_feeds_hidden([&argv] { Command(argv).run(); });
+  run_with_private_configuration(argv, [&listing](std::string_view lines) { listing += lines; });
+  print(only_offered(listing, offered_packages(feed_lists(read_text(QM_OPKG_CONF_PATH)))));
 }
 
 void tidy_platform_feeds() {

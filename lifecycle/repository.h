@@ -32,6 +32,10 @@ void clear_cache_quelmar_opkg();
 /// hidden. Fails only when that cannot be arranged: the manager's failures show in its messages.
 void run_quelmar_opkg(const Strings& arguments);
 
+/// As the package manager's `list`, but only what the network's repository offers: the manager
+/// lists every installed package besides.
+void list_repository_packages(const Strings& arguments);
+
 /// The first-boot step `50-qm-opkg`: keeps the network's and outdated feeds out of the platform's
 /// own configuration, and tells the operator there how to install modules.
 void tidy_platform_feeds();

@@ -6,7 +6,10 @@
 #include "runtime/clock.h"
 #include "runtime/config_store.h"
 #include "runtime/control_file.h"
+#include "runtime/failure.h"
 #include "runtime/files.h"
+#include "runtime/log.h"
+#include "runtime/package_manager.h"
 #include "runtime/process.h"
 #include "runtime/system_state.h"
 #include "status/module_values.h"
@@ -57,10 +60,20 @@ void add_system(DumpLine& line) {
   line.add_flag("sys_watchdog", is_process_running("watchdog"));
 }
 
+/// The dump goes on without them, but the log says why they are empty.
+std::string package_status() {
+  try {
+    return query_package_manager({"status"});
+  } catch (const Failure& failure) {
+    msg_error(failure.what());
+    return {};
+  }
+}
+
 void add_software(DumpLine& line) {
   std::string base, core;
   Strings further_packages;
-  for (const auto& description : split_descriptions(query({"opkg", "status"}))) {
+  for (const auto& description : split_descriptions(package_status())) {
     const auto name = control_field(description, "Package");
     if (name == "base-files") base = description;
     if (name == "qm-core") core = description;

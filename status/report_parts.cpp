@@ -6,6 +6,7 @@
 #include "runtime/environment.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
+#include "runtime/package_manager.h"
 #include "runtime/process.h"
 #include "runtime/report_steps.h"
 #include "services/service_intake.h"
@@ -32,6 +33,18 @@ void copy(std::string_view path) {
 
 void save_uci_listing(std::string_view package, std::string_view file) {
   write_file(file, list_uci_without_secrets(package));
+}
+
+/// Last of its part, since it may wait for an installation. When that takes too long, the file
+/// tells why the listing is missing.
+void save_installed_packages() {
+  constexpr std::string_view file = "opkg_installed.txt";
+  try {
+    write_file(file, query_package_manager({"list-installed"}));
+  } catch (const Failure& failure) {
+    write_file(file, concat({failure.what(), "\n"}));
+    throw;
+  }
 }
 
 void save_directory_listing(std::string_view directory, std::string_view file) {
@@ -147,9 +160,9 @@ void report_system() {
   save_directory_listing("/etc/uci-defaults", "uci_defaults_files.txt");
   save_output({"dmesg"}, "dmesg");
   write_file("logread", without_lines_containing("DHCP", query({"logread"})));
-  save_output({"opkg", "list-installed"}, "opkg_installed.txt");
   copy(BANNER_FILE);
   save_output({"uptime"}, "uptime.txt");
+  save_installed_packages();
 }
 
 void report_wireless() {

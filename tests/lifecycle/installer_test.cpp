@@ -87,10 +87,63 @@ src/gz qm_core http://mine/targets/ramips/mt7621/packages
     EXPECT_FALSE(uci_find("qm-core.modules.repository_url"));
   }
 
-  // A busy package manager must not leave a useless configuration behind.
+  // A package manager that fails must not leave a useless configuration behind.
   stand_in("opkg", "exit 255");
   EXPECT_EQ(call({"run_quelmar_opkg", "list"}).status, 1);
   EXPECT_FALSE(file_exists(CONFIG));
+}
+
+TEST_F(InstallerTest, WaitsWhileAnotherRunHoldsThePackageManager) {
+  stand_in("opkg", concat({busy_package_manager(2), R"(case "$*" in
+      status*) echo 'Architecture: mipsel_24kc' ;;
+      *) echo "ran ${*##* }" ;;
+    esac)"}));
+  // First the query of the architecture waits, then, with the configuration in place, the run.
+  for (int round = 0; round < 2; ++round) {
+    clear_records();
+    remove_file("/records/opkg-tries");
+    const auto outcome = call({"run_quelmar_opkg", "info"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, "ran info\n");
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_THAT(sleeps(), ElementsAre("2", "2"));
+  }
+  EXPECT_THAT(read_text(CONFIG), HasSubstr("/packages/mipsel_24kc/base\n"));
+
+  // Its own failures are the caller's to read; only the lock is waited for.
+  stand_in("opkg", "echo 'Could not lock /var/lock/opkg.lock' >&2; exit 1");
+  clear_records();
+  EXPECT_EQ(call({"run_quelmar_opkg", "info"}).status, 0);
+  EXPECT_THAT(sleeps(), IsEmpty());
+
+  stand_in("opkg", busy_package_manager(1000));
+  clear_records();
+  const auto outcome = call({"run_quelmar_opkg", "info"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, HasSubstr("The package manager stayed busy for 600 seconds: "
+                                        "opkg_conf_load: Could not lock /var/lock/opkg.lock"));
+  // Two seconds apart, while the test's own time runs too.
+  EXPECT_GE(sleeps().size(), 280U);
+  EXPECT_LE(sleeps().size(), 300U);
+}
+
+TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
+  use_host_programs({"gzip"});
+  put(CONFIG,
+      "lists_dir ext /tmp/lists\nsrc/gz qm_base b\nsrc/gz qm_luci l\nsrc/gz qm_quelmar q\n");
+  make_directories("/tmp/lists");
+  const auto put_list = [](std::string_view feed, std::string_view list) {
+    const auto path = concat({"/tmp/lists/", feed});
+    Command({"gzip", "-c"}).input(list).output_to_file(path).check();
+  };
+  put_list("qm_base", "Package: tool\nVersion: 1\nDescription: A tool\n\n");
+  put_list("qm_quelmar", "Package: qm-olsr2\nVersion: 2\n\nPackage: qm-core\nVersion: 3\n\n");
+  // Installed from the platform's feeds, or in a version that the repository no longer has.
+  stand_in("opkg", R"(printf '%s\n' 'base-files - 19.07-1' 'qm-core - 3' 'qm-olsr2 - 1' \
+    'qm-olsr2 - 2 - The OLSRv2 module' 'tool - 1 - A tool')");
+  const auto outcome = run({"opkg-qmx", "list"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, "qm-core - 3\nqm-olsr2 - 2 - The OLSRv2 module\ntool - 1 - A tool\n");
 }
 
 TEST_F(InstallerTest, UncoversTheFeedsBeforeASignalEndsIt) {

@@ -64,6 +64,25 @@ TEST_F(Report, SystemPartFailsWithoutTheBanner) {
   EXPECT_FALSE(file_exists("/tmp/uptime.txt"));
 }
 
+TEST_F(Report, SystemPartWaitsForThePackageManager) {
+  use_host_programs({"ls"});
+  for (const char* tool : {"dmesg", "logread", "uptime"}) stand_in(tool, "echo");
+  put("/etc/banner", "restarted\n");
+  stand_in("opkg", concat({busy_package_manager(2), "echo 'qm-core - 3'"}));
+  const Strings part{"/bin/sh", "-c", "cd $IPKG_INSTROOT/tmp && $IPKG_INSTROOT$0",
+                     PARTS + "/system"};
+  EXPECT_EQ(run(part).status, 0);
+  EXPECT_EQ(read_text("/tmp/opkg_installed.txt"), "qm-core - 3\n");
+
+  // The rest of the part is there even when the installation takes too long.
+  stand_in("opkg", busy_package_manager(1000));
+  EXPECT_NE(run(part).status, 0);
+  EXPECT_THAT(read_text("/tmp/opkg_installed.txt"),
+              StartsWith("The package manager stayed busy for 600 seconds"));
+  EXPECT_TRUE(file_exists("/tmp/uptime.txt"));
+  EXPECT_EQ(read_text("/tmp/banner"), "restarted\n");
+}
+
 TEST_F(Report, ScansOnlyWhereTheToolIsInstalled) {
   stand_in("iwinfo");
   const Strings part{"/bin/sh", "-c", "cd $IPKG_INSTROOT/tmp && $IPKG_INSTROOT$0",

@@ -234,6 +234,21 @@ TEST_F(StatusDump, DescribesTheSystemAndEscapesOddValues) {
   expect_node(values);
 }
 
+TEST_F(StatusDump, WaitsForAnInstallationToTellThePackages) {
+  stand_in("opkg", concat({busy_package_manager(3),
+                           R"(printf 'Package: %s\nVersion: %s\n\n' base-files 2 qm-core 3)"}));
+  dump();
+  expect_node({{"sys_os_ver", "2"}, {"qm_core_ver", "3"}});
+  EXPECT_THAT(sleeps(), ElementsAre("2", "2", "2"));
+
+  // An installation that outlasts the patience leaves them empty, and the log tells why.
+  stand_in("opkg", busy_package_manager(1000));
+  dump();
+  expect_node({});
+  EXPECT_THAT(log(),
+              Contains(HasSubstr("[ERROR] The package manager stayed busy for 600 seconds")));
+}
+
 TEST_F(StatusDump, AsksTheOptionalModulesAndOutlivesOneThatFails) {
   add_modules();
   stand_in("nslookup", R"(printf 'Server: s\nAddress 1: 127.0.0.1\n\nName: %s\n' "$1"

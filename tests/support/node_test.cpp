@@ -141,6 +141,18 @@ void NodeTest::stand_in(std::string_view program, std::string_view body) {
                      "${1+ }$*\" >>\"$IPKG_INSTROOT/records/calls\"\n", body}));
 }
 
+std::string NodeTest::busy_package_manager(int tries) {
+  return concat({R"(tries="$IPKG_INSTROOT/records/opkg-tries"
+    printf x >>"$tries"
+    read -r count <"$tries" || :
+    if [ ${#count} -le )",
+                 decimal(tries), R"( ]; then
+      echo 'opkg_conf_load: Could not lock /var/lock/opkg.lock: Resource temporarily unavailable' >&2
+      exit 255
+    fi
+)"});
+}
+
 Outcome NodeTest::call(const Strings& arguments, std::string_view input) {
   Strings argv{"/usr/bin/qm-function"};
   append(argv, arguments);

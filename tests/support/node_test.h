@@ -57,6 +57,10 @@ class NodeTest : public ::testing::Test {
   /// text.
   static void stand_in(std::string_view program, std::string_view body = "");
 
+  /// Shell text for the head of a stand-in `opkg`: its first `tries` calls find the lock taken, as
+  /// while another run of the package manager holds it; the calls after those go on.
+  static std::string busy_package_manager(int tries);
+
   /// Runs `qm-function` with these arguments.
   static Outcome call(const Strings& arguments, std::string_view input = "");
 
