@@ -32,8 +32,20 @@ expect_eq "$(on_node qm-function get_missing_modules)" ""
 cp -R "$feed" "$SCRATCH/genuine"
 gzip -dc "$SCRATCH/genuine/Packages.gz" | sed 's/^Section: .*/Section: forged/' |
   gzip >"$feed/Packages.gz"
-expect_match "$(on_node opkg-qmx install qm-olsr2 2>&1)" 'Signature check failed for qm_quelmar'
+expect_match "$(on_node opkg-qmx install qm-olsr2 2>&1)" 'Signature check failed'
+expect_not on_node test -e /var/opkg-lists-quelmar/qm_quelmar
 expect lacks_module "${OLSR2[@]}"
+
+# A genuine list that offers a package for another machine.
+gzip -dc "$SCRATCH/genuine/Packages.gz" |
+  sed 's/^Package: qm-olsr2$/Package: qm-other/; s/^Architecture: .*/Architecture: mips_4k/' |
+  tee "$SCRATCH/Packages" | gzip >"$feed/Packages.gz"
+. "$PROJECT_DIR/lab/secrets.sh"
+signify-openbsd -S -s "$SECRETS_DIR/packages.sec" -m "$SCRATCH/Packages" -x "$feed/Packages.sig"
+expect_match "$(on_node opkg-qmx install qm-other 2>&1)" \
+  '^Package qm-other version [^ ]+ has no valid architecture, ignoring\.$'
+expect_not on_node qm-function is_package_installed qm-other
+cp "$SCRATCH/genuine/Packages.sig" "$feed/"
 
 # A package that is not the one in the list.
 cp "$SCRATCH/genuine/Packages.gz" "$feed/"
@@ -50,8 +62,14 @@ on_node opkg-qmx install qm-openvpn >/dev/null
 expect has_module "${OPENVPN[@]}"
 expect_eq "$(on_node uci get qm-core.modules.installed)" "qm-openvpn qm-olsr2"
 expect_eq "$(on_node ls /etc/uci-defaults)" ""
-expect_match "$(on_node opkg-qmx list)" '^qm-core - '
 expect_no_match "$(on_node mount)" /etc/opkg
+
+# The package manager lists every installed package, whatever feed it came from; the repository's
+# listing holds only what the repository offers.
+expect_match "$(on_node opkg list)" '^base-files - '
+listing=$(on_node opkg-qmx list)
+expect_match "$listing" '^qm-core - '
+expect_no_match "$listing" '^base-files '
 
 # While the platform's feeds are covered, only root may add a feed file of its own.
 put /tmp/probe/opkg 755 <<<'#!/bin/sh
