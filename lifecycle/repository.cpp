@@ -143,6 +143,14 @@ void drop_feeds(std::string_view path, const char* pattern) {
   succeeds([&] { update_file_if_changed(path, unwanted.drop_lines_of(read_text(path))); });
 }
 
+/// The URL stands in lines of the package manager's configuration: a line break in it would add a
+/// line of anyone's choosing to what root's installations obey.
+void check_repository_url(std::string_view url) {
+  if (has_control_characters(url)) {
+    refuse("A repository URL cannot hold a line break or another control character");
+  }
+}
+
 }  // namespace
 
 std::string repository_url_prefix() { return concat({site::DOWNLOAD_SERVER_URL, "/openwrt"}); }
@@ -165,6 +173,7 @@ std::optional<std::string> get_configured_quelmar_opkg_repository_base_url() {
 }
 
 void set_configured_quelmar_opkg_repository_url(std::string_view url) {
+  check_repository_url(url);
   prepare_qm_modules();
   const bool is_default = url.empty() || get_default_quelmar_opkg_repository_base_url() == url;
   uci_set(URL_OPTION, is_default ? "" : url);
@@ -175,6 +184,7 @@ void discard_custom_repository_url() { uci_delete(URL_OPTION); }
 
 std::string generate_quelmar_opkg_config() {
   const auto base = get_configured_quelmar_opkg_repository_base_url().value_or("");
+  check_repository_url(base);
   const auto architecture = get_architecture();
   std::string text(CONFIG_HEAD);
   for (const char* feed : {"base", "packages", "routing", "luci", "quelmar"}) {

@@ -19,7 +19,8 @@ std::string repository_url_prefix();
 std::optional<std::string> get_default_quelmar_opkg_repository_base_url();
 std::optional<std::string> get_configured_quelmar_opkg_repository_base_url();
 
-/// Stages the operator's own repository. An empty URL stands for the default.
+/// Stages the operator's own repository. An empty URL stands for the default. A URL holding a
+/// control character is refused, and the one configured before stays.
 void set_configured_quelmar_opkg_repository_url(std::string_view url);
 
 /// The first-boot step `qm-discard-download-url`: a repository fits one firmware version only.

@@ -146,6 +146,24 @@ TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
   EXPECT_EQ(outcome.output, "qm-core - 3\nqm-olsr2 - 2 - The OLSRv2 module\ntool - 1 - A tool\n");
 }
 
+TEST_F(InstallerTest, RefusesARepositoryThatWouldAddALineToTheConfiguration) {
+  output_of({"set_configured_quelmar_opkg_repository_url", "http://mine"});
+  for (const char* url :
+       {"http://evil\noption check_signature 0", "http://evil\r", "http://\x1b[2J"}) {
+    const auto answer = call({"set_configured_quelmar_opkg_repository_url", url});
+    EXPECT_EQ(answer.status, 1) << url;
+    EXPECT_THAT(answer.errors, HasSubstr("cannot hold a line break")) << url;
+    EXPECT_EQ(uci_get("qm-core.modules.repository_url"), "http://mine") << url;
+  }
+  // Nor does a value that reached the configuration by another road get into the lines.
+  remove_file("/tmp/.uci/qm-core");
+  put("/etc/config/qm-core",
+      "config modules modules\noption repository_url 'http://evil\noption check_signature 0'\n");
+  EXPECT_EQ(call({"run_quelmar_opkg", "list"}).status, 1);
+  EXPECT_FALSE(file_exists(CONFIG));
+  EXPECT_THAT(calls(), Not(Contains(HasSubstr("--conf"))));
+}
+
 TEST_F(InstallerTest, UncoversTheFeedsBeforeASignalEndsIt) {
   package_manager("kill -TERM $PPID");
   EXPECT_EQ(call({"run_quelmar_opkg", "install", "x"}).status, 128 + SIGTERM);
