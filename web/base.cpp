@@ -15,6 +15,7 @@
 #include "web/funcs.h"
 #include "web/html.h"
 #include "web/input.h"
+#include "web/service_forms.h"
 #include "web/view.h"
 
 namespace qm {
@@ -103,25 +104,27 @@ Strings start_package_work(const char* operation, std::string_view list, std::st
           translate("Please wait a minute before reloading this page for an updated status.")};
 }
 
-void save_modules(const Request& request, const Strings& modules) {
+/// Gives the complaint about the request; empty when it was saved.
+std::string save_modules(const Request& request, const Strings& modules) {
+  const char* url_field =
+      request.get("repository_url") == "custom" ? "repository_url_custom" : "repository_url";
+  if (auto fault = find_multiline_value(request, {url_field}); !fault.empty()) return fault;
   for (const auto& module : modules) {
     if (!qm_bool_function("is_package_installed", {module})) continue;
     const bool is_wanted = request.has(module + "_enabled");
     if (is_wanted == qm_bool_function("is_qm_module_installed_and_enabled", {module})) continue;
     qm_function(is_wanted ? "enable_qm_module" : "disable_qm_module", {module});
   }
-  const auto* choice = request.find("repository_url");
-  if (request.get("repository_url") == "custom") {
-    choice = request.find("repository_url_custom");
-  }
+  const auto* choice = request.find(url_field);
   const auto url = choice != nullptr ? trim(request.get(choice->name)) : std::string_view();
-  if (url == qm_function("get_configured_quelmar_opkg_repository_base_url")) return;
+  if (url == qm_function("get_configured_quelmar_opkg_repository_base_url")) return "";
   // A value that the form lacks is left out of the call, as every absent value is.
   if (choice != nullptr) {
     qm_function("set_configured_quelmar_opkg_repository_url", {url});
   } else {
     qm_function("set_configured_quelmar_opkg_repository_url");
   }
+  return "";
 }
 
 std::string describe_module(const std::string& module) {
@@ -191,8 +194,9 @@ void add_forwarding(const Request& request, const std::string& zone) {
   uci_add_section("firewall", "redirect", options);
 }
 
-/// Tells whether it staged a change.
-bool change_forwardings(const Request& request, const std::list<SourceZone>& zones) {
+/// Tells whether it staged a change. A fault in the forwarding to add goes to `fault`.
+bool change_forwardings(const Request& request, const std::list<SourceZone>& zones,
+                        std::string& fault) {
   std::string source;
   std::string_view doomed;
   for (const auto& zone : zones) {
@@ -200,8 +204,11 @@ bool change_forwardings(const Request& request, const std::list<SourceZone>& zon
     if (const auto name = request.get(zone.name + "_del_section"); !name.empty()) doomed = name;
   }
   if (!doomed.empty()) return delete_forwarding(doomed);
-  if (!source.empty()) add_forwarding(request, source);
-  return !source.empty();
+  if (source.empty()) return false;
+  fault = find_multiline_value(request, {"src_dport", "dest_ip", "dest_port"});
+  if (!fault.empty()) return false;
+  add_forwarding(request, source);
+  return true;
 }
 
 void describe_port_range(View& section) {
@@ -254,7 +261,9 @@ Response action_wifi_device(const Request& request) {
 
   View view;
   const auto chosen = request.get("new_client_ssid");
-  if (!chosen.empty() && join_network(*radio, chosen)) {
+  const auto fault = find_multiline_value(request, {"new_client_ssid"});
+  view.set("messages", html_display_message_list({fault}, Box::error));
+  if (!chosen.empty() && fault.empty() && join_network(*radio, chosen)) {
     view.set("joined", chosen);
   } else {
     for (const auto& cell : scan(radio->name)) {
@@ -270,7 +279,7 @@ Response action_wifi_device(const Request& request) {
 
 Response action_modules(const Request& request) {
   const auto modules = space_split(qm_function("get_qm_modules"));
-  if (request.has("save")) save_modules(request, modules);
+  const auto fault = request.has("save") ? save_modules(request, modules) : "";
 
   View view;
   for (const auto& module : modules) {
@@ -295,8 +304,9 @@ Response action_modules(const Request& request) {
                                   translate("Removing modules in background."));
   append(notes, start_package_work("install_from_quelmar_repository", request.get("install"),
                                    translate("Installing modules in background.")));
-  return page(
-      view.set("messages", html_display_message_list(notes, Box::info)).render("qm_modules"));
+  return page(view.set("messages", concat({html_display_message_list({fault}, Box::error),
+                                           html_display_message_list(notes, Box::info)}))
+                  .render("qm_modules"));
 }
 
 Response action_settings(const Request& request) {
@@ -321,9 +331,11 @@ Response action_portmapping(const Request& request) {
     if (is_tunnel && !has_operation("get_active_mig_connections")) continue;
     zones.push_back({constant, get_constant(constant)});
   }
-  if (change_forwardings(request, zones)) qm_function("apply_changes", {"firewall"});
+  std::string fault;
+  if (change_forwardings(request, zones, fault)) qm_function("apply_changes", {"firewall"});
 
   View view;
+  view.set("messages", html_display_message_list({fault}, Box::error));
   for (const auto& zone : zones) {
     auto& section = view.add("zones").set("zone", zone.name).set_flag(zone.constant, true);
     if (ends_with(zone.constant, "TUNNEL")) describe_port_range(section);

@@ -124,14 +124,18 @@ Response action_qm_openvpn(const Request& request) {
     Command({"vpn_status", "restart"}).input("").discard_output().run();
   }
   if (request.has("submit")) {
-    if (auto answer = submit_request(info, request); !answer.empty()) {
+    if (auto fault = find_multiline_value(request, {"advisor_name", "advisor_email"});
+        !fault.empty()) {
+      errors.push_back(std::move(fault));
+    } else if (auto answer = submit_request(info, request); !answer.empty()) {
       // Under our address, a script on that page would act with the operator's session.
       return content("text/html; charset=utf-8", std::move(answer))
           .add_header("Content-Security-Policy", "sandbox");
+    } else {
+      errors.push_back(
+          translate("Failed to send Certificate Signing Request. You may want to use a manual "
+                    "approach instead. Sorry!"));
     }
-    errors.push_back(
-        translate("Failed to send Certificate Signing Request. You may want to use a manual "
-                  "approach instead. Sorry!"));
   }
   if (request.has("upload")) install_upload(info, request, errors);
   if (const auto kind = request.get("download"); is_in_list(kind, "csr crt key")) {
@@ -140,7 +144,11 @@ Response action_qm_openvpn(const Request& request) {
 
   const auto subject = get_openssl_csr_presets(info, request);
   auto status = check_cert_status(info);
-  if (asks_for_new_key(request, status.key)) {
+  const auto subject_fault = find_multiline_value(
+      request, {"openssl.organizationName", "openssl.commonName", "openssl.EmailAddress"});
+  if (!subject_fault.empty() && asks_for_new_key(request, status.key)) {
+    errors.push_back(subject_fault);
+  } else if (asks_for_new_key(request, status.key)) {
     if (generate_csr(info, subject)) {
       status = check_cert_status(info);
     } else {

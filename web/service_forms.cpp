@@ -43,7 +43,8 @@ std::string find_fault(const Request& request) {
   if (!is_blank_or_alphanumeric(request.get("service_path"), "._/-")) {
     return translate("Invalid path");
   }
-  if (!is_blank_or_alphanumeric(request.get("service_details"), concat({"._/:-", WHITE_SPACE}))) {
+  // Blanks only: a service's details stand in one line of its record.
+  if (!is_blank_or_alphanumeric(request.get("service_details"), "._/:- ")) {
     return translate("Invalid service details");
   }
   return "";
@@ -62,6 +63,17 @@ void run_row_action(std::string_view action, std::string_view service, std::stri
 }
 
 }  // namespace
+
+std::string find_multiline_value(const Request& request,
+                                 std::initializer_list<std::string_view> names) {
+  for (const auto name : names) {
+    if (has_control_characters(request.get(name))) {
+      return translate(
+          "An entry holds a line break or another control character, and was not taken.");
+    }
+  }
+  return "";
+}
 
 FormResult process_add_service_form(const Request& request) {
   if (!describes_service(request)) return {};

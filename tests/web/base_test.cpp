@@ -227,5 +227,42 @@ TEST_F(BasePage, ScansAndJoinsANetwork) {
   EXPECT_FALSE(file_exists("/records/operations"));
 }
 
+// Each of these values would end its line in a configuration and begin one of the sender's
+// choosing.
+TEST_F(BasePage, RefusesAValueThatCannotStandOnOneLine) {
+  stand_in("env");
+  put("/etc/config/wireless",
+      "config wifi-device radio0\nconfig wifi-iface\noption device radio0\noption ssid one\n");
+  put("/etc/config/firewall", "config zone lan\n");
+  replace("set_configured_quelmar_opkg_repository_url");
+  answer("get_qm_modules", "");
+  const FormField add{"qm_mesh", "Add", {}};
+  const struct {
+    Strings handler;
+    FormFields form;
+  } cases[] = {
+      {{"action_network", "radio0"}, {{"new_client_ssid", "mesh\noption mode ap", {}}}},
+      {{"action_network", "radio0"}, {{"new_client_ssid", "mesh\x1b[2J", {}}}},
+      {{"action_portmapping"},
+       {add, {"src_dport", "80", {}}, {"dest_ip", "10.0.0.1\noption target ACCEPT", {}}}},
+      {{"action_portmapping"}, {add, {"src_dport", "80\r", {}}, {"dest_ip", "10.0.0.1", {}}}},
+      {{"action_portmapping"}, {add, {"dest_ip", "10.0.0.1", {}}, {"dest_port", "8\t0", {}}}},
+      {{"action_modules"},
+       {{"save", "", {}},
+        {"repository_url", "custom", {}},
+        {"repository_url_custom", "https://evil\noption check_signature 0", {}}}},
+      {{"action_modules"}, {{"save", "", {}}, {"repository_url", "https://evil\x7f", {}}}},
+  };
+  for (const auto& [handler, form] : cases) {
+    EXPECT_THAT(post(handler, form), HasSubstr("holds a line break or another control character"))
+        << form.back().value;
+  }
+  EXPECT_EQ(uci_get("wireless.@wifi-iface[0].ssid"), "one");
+  EXPECT_TRUE(uci_sections("firewall", "redirect").empty());
+  EXPECT_FALSE(uci_has_changes("wireless") || uci_has_changes("firewall"));
+  EXPECT_THAT(calls_of("set_configured_quelmar_opkg_repository_url"), IsEmpty());
+  EXPECT_THAT(calls(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace qm

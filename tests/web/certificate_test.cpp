@@ -74,6 +74,12 @@ TEST_F(CertificatePage, KeepsTheKeyThroughEveryMishap) {
 
   EXPECT_THAT(generate("an older key"), Not(HasSubstr("Failed")));
   EXPECT_THAT(generate(fingerprint(), ""), HasSubstr("Nothing was replaced"));
+  // Each field of the subject fills a line of the tool's configuration.
+  EXPECT_THAT(generate(fingerprint(), "A\nemailAddress = x"), HasSubstr("holds a line break"));
+  const auto direct = call({"generate_ssl_certificate_request", REQUEST, KEY, "DE", "p", "l", "u",
+                            "A\x1b]0;x\x07", "cn", "e"});
+  EXPECT_EQ(direct.status, 1);
+  EXPECT_THAT(direct.errors, HasSubstr("cannot hold a line break"));
   for (const auto& [name, content] : {std::pair{"wrong.key", self_signed()},
                                       {"cut.key", key.substr(0, 500)},
                                       {"wrong.crt", key},
@@ -95,6 +101,10 @@ TEST_F(CertificatePage, SubmitsOnlyToTheNetworksAuthority) {
               EndsWith("Content-Security-Policy: sandbox\r\n\r\n<p>Thanks"));
   EXPECT_THAT(calls_of("submit_csr_via_http"),
               ElementsAre(concat({url, "|", REQUEST, "|a 'b'; $c|"})));
+
+  EXPECT_THAT(post({"action_qm_openvpn"}, {{"submit", url, {}}, {"advisor_email", "a@b\r\n", {}}}),
+              HasSubstr("holds a line break"));
+  EXPECT_EQ(calls_of("submit_csr_via_http").size(), 1U);
 
   replace("submit_csr_via_http", "false");
   EXPECT_THAT(post({"action_qm_openvpn"}, {{"submit", url, {}}}), HasSubstr("Failed to send"));

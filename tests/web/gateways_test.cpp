@@ -79,7 +79,11 @@ TEST_F(GatewayPage, RefusesAMalformedGateway) {
                                        {"service_scheme=X", "Invalid service scheme"},
                                        {"service_type=g1", "Invalid service type"},
                                        {"service_path=%3B", "Invalid path"},
-                                       {"service_details=$x", "Invalid service details"}}) {
+                                       {"service_details=$x", "Invalid service details"},
+                                       // The details stand in one line of the record.
+                                       {"service_details=a%0Ab", "Invalid service details"},
+                                       {"service_details=a%09b", "Invalid service details"},
+                                       {"service_host=a%0D", "Invalid host"}}) {
     EXPECT_THAT(get({"action_vpn_gateways"}, concat({field, "&", ADD_FORM})), HasSubstr(message));
   }
   EXPECT_THAT(calls_of("notify_service"), IsEmpty());

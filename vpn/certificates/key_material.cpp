@@ -78,6 +78,12 @@ bool generate_ssl_certificate_request(std::string_view request_file, std::string
     return true;
   }
   if (subject.size() < std::size(SUBJECT_VARIABLES)) fail("The subject needs seven fields");
+  // Each field fills one line of the tool's configuration.
+  for (const auto& field : subject) {
+    if (has_control_characters(field)) {
+      refuse("A certificate subject cannot hold a line break or another control character");
+    }
+  }
   Command generator({"openssl", "req", "-config", host_path(REQUEST_CONFIG_FILE), "-batch",
                      "-nodes", "-new", "-key", host_path(key_file)});
   auto value = subject.begin();
