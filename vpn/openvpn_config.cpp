@@ -94,12 +94,18 @@ std::string with_openvpn_option(std::string_view config, std::string_view option
 
 void change_openvpn_config_setting(std::string_view file, std::string_view option,
                                    std::string_view value) {
+  // OpenVPN runs what its configuration says: a line break would add an option of its own.
+  if (has_control_characters(option) || has_control_characters(value)) {
+    refuse("An OpenVPN setting cannot hold a line break or another control character");
+  }
   replace_file(file, with_openvpn_option(read_config(file), option, value));
 }
 
 std::string openvpn_quote(std::string_view text) {
   if (is_alphanumeric(text, "/._-")) return std::string(text);
-  if (contains(text, "\n")) fail("A parameter for OpenVPN cannot hold a line break");
+  if (has_control_characters(text)) {
+    fail("A parameter for OpenVPN cannot hold a line break or another control character");
+  }
   return concat({"\"", replace_all(replace_all(text, "\\", "\\\\"), "\"", "\\\""), "\""});
 }
 

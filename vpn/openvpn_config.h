@@ -21,11 +21,12 @@ std::string get_openvpn_config(std::string_view service);
 std::string with_openvpn_option(std::string_view config, std::string_view option,
                                 std::string_view value);
 
-/// `with_openvpn_option` for a file.
+/// `with_openvpn_option` for a file. An option or a value that holds a control character is
+/// refused, and the file stays as it was.
 void change_openvpn_config_setting(std::string_view file, std::string_view option,
                                    std::string_view value);
 
-/// The text as one parameter of an option.
+/// The text as one parameter of an option. Fails for a text that holds a control character.
 std::string openvpn_quote(std::string_view text);
 
 /// Whether the certificate and the key that the file names exist. True when it does not name both.

@@ -193,6 +193,11 @@ TEST_F(Openvpn, EditingAnOptionLeavesLongerNamesAlone) {
   output_of({"_change_openvpn_config_setting", "/tmp/config", "dev", "null"});
   output_of({"_change_openvpn_config_setting", "/tmp/config", "up"});
   EXPECT_EQ(read_text("/tmp/config"), "dev-type tun\ntls-exit\ndev null\n");
+  for (const Strings& setting : {Strings{"dev", "null\nup /bin/sh"}, {"dev\rup", "x"}}) {
+    EXPECT_EQ(
+        call({"_change_openvpn_config_setting", "/tmp/config", setting[0], setting[1]}).status, 1);
+  }
+  EXPECT_EQ(read_text("/tmp/config"), "dev-type tun\ntls-exit\ndev null\n");
 }
 
 class TunnelTest : public Openvpn {
@@ -222,6 +227,7 @@ TEST_F(TunnelTest, TheClientCanTouchNothingOfARunningTunnel) {
               AllOf(EndsWith("connect-retry 1\nconnect-retry-max 1\nconnect-timeout 12\n"
                              "key \"my \\\"own\\\".key\"\ncert other.crt\n"),
                     Not(HasSubstr("node."))));
+  EXPECT_EQ(call({"verify_vpn_connection", "gw1", "a.key\rup /bin/sh"}).status, 1);
 }
 
 TEST_F(TunnelTest, OnlyAnAnswerInThisRunPasses) {
