@@ -44,11 +44,13 @@ bool run_named_traceroute(std::string_view address) {
   }
   const int width = contains(address, ":") ? IPV6_COLUMN_WIDTH : IPV4_COLUMN_WIDTH;
   int position = 0;
+  // What the directory answers reaches the operator's terminal, where an escape sequence would act
+  // and a line break would forge a row.
   for (const auto& hop : get_traceroute_hops(address)) {
     const auto main_ip = get_main_ip_for_ip(hop);
-    print(format(" %2d | %-*s | %-7s | %s\n", ++position, width, hop.c_str(),
-                 get_name_for_main_ip(main_ip).c_str(),
-                 get_location_for_main_ip(main_ip).value_or("").c_str()));
+    print(format(" %2d | %-*s | %-7s | %s\n", ++position, width, printable(hop).c_str(),
+                 printable(get_name_for_main_ip(main_ip)).c_str(),
+                 printable(get_location_for_main_ip(main_ip).value_or("")).c_str()));
   }
   return true;
 }

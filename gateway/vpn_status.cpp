@@ -44,14 +44,15 @@ std::string quality_of(const ServiceRecord& gateway, Sorting sorting) {
   return concat({offset > 0 ? "(+" : "(", decimal(offset), ") ", quality});
 }
 
+/// The host and port came from the mesh, and reach the operator's terminal.
 std::string gateway_row(const ServiceRecord& gateway, Sorting sorting) {
-  auto host = gateway.host();
-  if (gateway.port() != DEFAULT_MIG_PORT) host += concat({":", gateway.port()});
+  auto host = printable(gateway.host());
+  if (gateway.port() != DEFAULT_MIG_PORT) host += concat({":", printable(gateway.port())});
   if (!is_enabled(gateway)) return table_row("", host, "disabled");
   if (gateway.get("distance").empty()) return table_row("", host, "unreachable");
   const auto age = get_mig_connection_test_age(gateway);
   return table_row(state_mark(get_openvpn_service_state(gateway.name())), host,
-                   quality_of(gateway, sorting), gateway.get("status"),
+                   printable(quality_of(gateway, sorting)), printable(gateway.get("status")),
                    age ? decimal(age->count()) : "");
 }
 

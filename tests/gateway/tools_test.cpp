@@ -29,6 +29,15 @@ TEST_F(ToolsTest, VpnStatusShowsEveryGatewayBestFirst) {
               ElementsAre("?", "far", "1"));
 }
 
+// Records outlive the firmware that took them in, and their text reaches the operator's terminal.
+TEST_F(ToolsTest, VpnStatusShowsNoControlCharacterOfARecord) {
+  put("/etc/qm-services.d/forged",
+      "host a\x1b[2J\rb\nport 16\x1b]0;x\x07\nprotocol udp\nservice gw\n");
+  put("/tmp/qm-services-volatile.d/forged", "distance 1\nstatus \x1b[31mtrue\n");
+  EXPECT_EQ(split_lines(run({"vpn_status", "status"}).output).at(1),
+            "       a?[2J?b:16?]0;x?                                  1.0 ?[31mtrue     ");
+}
+
 TEST_F(ToolsTest, VpnStatusAnswersWrongCalls) {
   stand_in("/etc/init.d/openvpn", "exit 3");
   const struct {
@@ -56,12 +65,14 @@ TEST_F(ToolsTest, TheTracerouteNamesTheNodesThatTheDirectoryKnows) {
   stand_in("wget", R"(case ${4#https://api.quelmar.example/api/v1/} in
     /accesspoint/192.168.2.14) echo '{"main_ip": "192.168.2.14", "post_address": "Mill Lane 1"}' ;;
     /interface/192.168.12.15/accesspoint/) echo '{"main_ip": "192.168.2.15"}' ;;
+    /accesspoint/10.0.0.1) echo '{"main_ip": "x\\u001b[2J"}' ;;
+    /accesspoint/x*) echo '{"post_address": "\\u009b1m\\n  4 | forged"}' ;;
     *) exit 8 ;;
   esac)");
   EXPECT_EQ(run({"traceroute-qmx", "10.0.0.1"}).output,
             "  1 | 192.168.2.14    | AP2-14  | Mill Lane 1\n"
             "  2 | 192.168.12.15   | AP2-15  | \n"
-            "  3 | 10.0.0.1        |         | \n");
+            "  3 | 10.0.0.1        | x?[2J   | ?1m?  4 | forged\n");
   // Asked without an address, the directory would send its whole list.
   EXPECT_THAT(calls(), Not(Contains(EndsWith("/api/v1//accesspoint/"))));
   // An IPv6 trace has room for the longest address.
