@@ -28,7 +28,8 @@ std::string workaround_url() {
 std::string download_raw(std::string_view name, std::string_view kind) {
   const auto url = concat({workaround_url(), "/", name});
   std::string text(trim_end(try_http_request(url + "?format=raw").value_or(""), "\n"));
-  if (text.empty()) give_up({"Failed to download ", kind, ": ", url});
+  // A link's text came from the server, and the message goes to the operator's terminal.
+  if (text.empty()) give_up({"Failed to download ", kind, ": ", printable(url)});
   return text;
 }
 
@@ -94,7 +95,10 @@ Strings parse_workaround_names(std::string_view page) {
 bool run_workarounds_tool(const Strings& arguments) {
   const std::string command = arguments.empty() ? "" : arguments[0];
   if (command == "list") {
-    print(join_lines(get_list()));
+    // The server names the work-arounds, and its names go to the operator's terminal.
+    Strings names;
+    for (const auto& name : get_list()) names.push_back(printable(name));
+    print(join_lines(names));
   } else if (command == "list-installed") {
     print(join_lines(get_list_installed()));
   } else if (command == "install" && arguments.size() > 2) {

@@ -14,6 +14,17 @@ namespace {
 
 constexpr int SHOWN_ERRORS = 5;
 
+// What the daemons, the radios and the log hold came in part from the mesh, and is shown on the
+// operator's terminal: an escape sequence in it would act there, and a line break would forge a
+// row.
+
+/// The row with each tab-separated field made printable, so that the daemon's own layout stays.
+std::string printable_row(std::string_view row) {
+  Strings fields;
+  for (const auto& field : split(row, '\t')) fields.push_back(printable(field));
+  return join(fields, "\t");
+}
+
 void print_section(std::string_view title, const Strings& lines) {
   print(concat({"****** ", title, " ******\n", join_lines(lines), "\n"}));
 }
@@ -22,13 +33,15 @@ Strings describe_system() {
   Strings lines{concat({"Uptime and Load: ", trim_end(query({"uptime"}), "\n")})};
   const auto errors = get_potential_error_messages(SHOWN_ERRORS);
   if (!errors.empty()) lines.emplace_back("Potential error messages:");
-  for (const auto& error : errors) lines.push_back("\t" + error);
+  for (const auto& error : errors) lines.push_back("\t" + printable(error));
   return lines;
 }
 
 Strings link_rows(std::string_view answer) {
   while (!answer.empty() && !starts_with(take_line(answer), "Local IP")) continue;
-  return split_words(answer, "\n");
+  Strings rows;
+  for (const auto& row : split_words(answer, "\n")) rows.push_back(printable_row(row));
+  return rows;
 }
 
 bool is_shown(std::string_view line) {
@@ -42,7 +55,7 @@ Strings describe_radios() {
   Strings lines;
   for (const auto& radio : list_wireless_infos()) {
     for (const auto& line : radio.lines) {
-      if (is_shown(line)) lines.push_back(line);
+      if (is_shown(line)) lines.push_back(printable(line));
       if (nth_word(line, 1) != "Hardware:") continue;
       lines.push_back("          Associated peers: " + decimal(get_stations(radio.device).count));
     }
@@ -51,12 +64,12 @@ Strings describe_radios() {
 }
 
 std::string describe_endpoint(const ServiceRecord& service) {
-  return concat({service.host(), ":", service.port()});
+  return printable(concat({service.host(), ":", service.port()}));
 }
 
 std::string describe_gateway(const ServiceRecord& gateway) {
-  return concat(
-      {describe_endpoint(gateway), " via ", gateway.get_detail("public_host", "unknown")});
+  return concat({describe_endpoint(gateway), " via ",
+                 printable(gateway.get_detail("public_host", "unknown"))});
 }
 
 /// The services that an optional module's operation lists, or else the line `none`.
@@ -73,7 +86,7 @@ Strings describe_connections(std::string_view operation,
 Strings summarize_olsr2_neighbours(std::string_view answer) {
   Strings lines;
   for (const auto& row : split_words(answer, "\n")) {
-    auto fields = split(row, '\t');
+    auto fields = split(printable_row(row), '\t');
     fields.resize(9);
     lines.push_back(concat({fields[0], "\tsymmetric=", fields[2], "\tlinkcount=", fields[3],
                             "\tmetric_in=", fields[6], "\tmetric_out=", fields[8]}));

@@ -26,8 +26,9 @@ class Workarounds : public NodeTest {
 TEST_F(Workarounds, AreListedInstalledAndRemoved) {
   put("/site/published/index",
       "<a title=\"View Directory\">old</a>\n"
-      "  <a title=\"View File\" href=\"x\">qm_workaround_x</a>\n");
-  EXPECT_EQ(tool({"list"}).output, "qm_workaround_x\n");
+      "  <a title=\"View File\" href=\"x\">qm_workaround_x</a>\n"
+      "  <a title=\"View File\" href=\"y\">qm_\x1b[2Jy\r</a>\n");
+  EXPECT_EQ(tool({"list"}).output, "qm_workaround_x\nqm_?[2Jy?\n");
 
   publish("qm_workaround_x", "../other/job\n");
   publish("../other/job", "#!/bin/sh\necho mended");
@@ -45,6 +46,7 @@ TEST_F(Workarounds, AreListedInstalledAndRemoved) {
 
 TEST_F(Workarounds, AFailureSaysWhyAndWritesNothing) {
   publish("link", "../gone");
+  publish("forged", "../\x1b]0;x\x07");
   const auto url = concat({site::SOURCE_SERVER_URL, "/browser/qm_firmware/quelmar/workarounds/"});
   const struct {
     Strings arguments;
@@ -61,6 +63,9 @@ TEST_F(Workarounds, AFailureSaysWhyAndWritesNothing) {
       {{"install", "job", "daily"}, "Failed to download workaround: " + url + "job\n", true},
       {{"install", "link", "daily"},
        "Failed to download symlinked workaround: " + url + "../gone\n",
+       true},
+      {{"install", "forged", "daily"},
+       "Failed to download symlinked workaround: " + url + "../?]0;x?\n",
        true}};
   const auto files = find_files("/etc");
   for (const auto& [arguments, error, downloads] : cases) {

@@ -1,9 +1,12 @@
 #include <fstream>
 
 #include "tests/status/status_test.h"
+#include "tests/support/fake_daemon.h"
 
 namespace qm {
 namespace {
+
+using ::testing::AllOf;
 
 class Diagnostics : public StatusTest {
  protected:
@@ -85,6 +88,29 @@ wlan1     ESSID: unknown
 a.example:1602
 
 )");
+}
+
+// The links, the cells, the gateways and the log hold what others in the mesh chose, and the
+// summary goes to the operator's terminal.
+TEST_F(Diagnostics, SummaryShowsNoControlCharacterFromOutside) {
+  enter_private_network();
+  stand_in("uptime", "echo up");
+  set_system_log("kern.err forged\x1b[2J error\n");
+  add_radios();
+  put("/radios/wlan1", "wlan1     ESSID: \"quelmar\x1b]0;x\x07\"\n");
+  add_modules();
+  put("/tmp/qm-services-volatile.d/gw_a", "details public_host:gw\x1b[31m.example\n");
+  const FakeDaemon olsrd(OLSRD_PORT, {{"lin",
+                                       "Table: Links\nLocal IP\tRemote IP\tHyst.\tLQ\tNLQ\tCost\n"
+                                       "192.168.1.1\t192.168.1.2\x1b[1A\t0.000\t1\t1\t1\n\n"}});
+  const FakeDaemon olsrd2(OLSRD2_PORT, {{"nhdpinfo neighbor", "fd00::5\xc2\x9b\t-\ttrue\t2\n"}});
+  const auto summary = run({"/usr/bin/qm-status"}).output;
+  EXPECT_THAT(summary, AllOf(HasSubstr("\tkern.err forged?[2J error\n"),
+                             HasSubstr("192.168.1.1\t192.168.1.2?[1A\t0.000"),
+                             HasSubstr("fd00::5?\tsymmetric=true\tlinkcount=2\t"),
+                             HasSubstr("ESSID: \"quelmar?]0;x?\"\n"),
+                             HasSubstr("10.0.0.1:1600 via gw?[31m.example\n")));
+  EXPECT_FALSE(contains(summary, "\x1b"));
 }
 
 TEST_F(Diagnostics, ZeroStreamLastsUntilItsClientLeavesAndEndsQuietly) {
