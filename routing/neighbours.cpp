@@ -34,7 +34,9 @@ Strings describe_olsr_links(std::string_view rows, const std::vector<OlsrInterfa
     std::string_view rest = link;
     const auto local = take_word(rest);
     const auto remote = take_word(rest);
-    lines.push_back(concat({remote, " ", describe_devices(interfaces, local), " ", trim(rest)}));
+    // The daemon's fields tell of other nodes, and the list is shown on terminals and pages.
+    lines.push_back(
+        printable(concat({remote, " ", describe_devices(interfaces, local), " ", trim(rest)})));
   }
   return lines;
 }

@@ -9,7 +9,8 @@
 
 namespace qm {
 
-/// One line for each link among the rows of the answer to "lin": neighbour, devices, LQ, NLQ, ETX.
+/// One line for each link among the rows of the answer to "lin": neighbour, devices, LQ, NLQ, ETX,
+/// with each control character turned into "?".
 Strings describe_olsr_links(std::string_view rows, const std::vector<OlsrInterface>& interfaces);
 
 /// Those lines for the present links, and once there is a route cache, the number of routes through

@@ -60,7 +60,9 @@ Strings get_olsr2_neighbours() {
   if (links.empty()) return {};
   Strings lines;
   for (const auto& link : parse_olsr2_links(links, ask_for_routes())) {
-    lines.push_back(concat({get_ipv4_of_mac(link.mac).value_or("?"), " ", link.description}));
+    // The daemon's fields tell of other nodes, and the list is shown on terminals and pages.
+    lines.push_back(
+        printable(concat({get_ipv4_of_mac(link.mac).value_or("?"), " ", link.description})));
   }
   return lines;
 }

@@ -26,7 +26,8 @@ struct Olsr2Link {
 /// From the answers to "nhdpinfo link" and "olsrv2info route".
 std::vector<Olsr2Link> parse_olsr2_links(std::string_view links, std::string_view routes);
 
-/// One line for each link: the neighbour's IPv4 address or "?", and the link's description.
+/// One line for each link: the neighbour's IPv4 address or "?", and the link's description, with
+/// each control character turned into "?".
 Strings get_olsr2_neighbours();
 
 }  // namespace qm

@@ -113,10 +113,13 @@ TEST_F(Olsr2Test, NeighboursShowTheirIpv4AddressIfTheKernelKnowsIt) {
       OLSRD2_PORT,
       {{"nhdpinfo link",
         "wlan0 fe80::5 3 4 5 6 7 8 9 02:00:00:00:00:05 11 12 13 fd00::5 15 16 17 in 19 out 21\n"
-        "eth0\tfe80::6 3 4 5 6 7 8 9 02:00:00:00:00:06 11 12 13 fd00::6 15 16 17 in 19 out 21\n"},
+        "eth0\tfe80::6 3 4 5 6 7 8 9 02:00:00:00:00:06 11 12 13 fd00::6 15 16 17 in 19 out 21\n"
+        "e\x1b[2J fe80::7 3 4 5 6 7 8 9 02:00:00:00:00:07 11 12 13 fd00::7 15 16 17 in 19 o\x1b "
+        "21\n"},
        {"olsrv2info route", "fd00::5 fe80::5 1 1\nfd00::7 fe80::5 1 2\nfd00::8 fe80::55 1 2\n"}});
   EXPECT_EQ(output_of({"get_olsr2_neighbours"}),
-            "192.168.1.5 fd00::5 wlan0 out in 2\n? fd00::6 eth0 out in 0\n");
+            "192.168.1.5 fd00::5 wlan0 out in 2\n? fd00::6 eth0 out in 0\n"
+            "? fd00::7 e?[2J o? in 0\n");
   EXPECT_EQ(output_of({"get_olsr2_route_count_by_neighbour", "fe80::55"}), "1\n");
 }
 

@@ -134,12 +134,17 @@ TEST_F(RouteCacheTest, NeighboursAreSortedAndNameTheirDevices) {
         "Table: Links\ntitles\n192.168.1.10\t192.168.1.50\t0\t0.1\t0.2\t50\n"
         "192.168.1.10\t192.168.1.5\t0\t0.8\t1.0\t1.25\n"
         "10.2.0.1\t10.2.0.2\t0\t1\t1\t1\n"
-        "9.0.0.1\t9.0.0.2\t0\t0\t0\tINFINITE\n192.168.1.1\tcut off"}});
-  EXPECT_THAT(output_of({"get_olsr_neighbours"}), StartsWith("9.0.0.2 unknown 0 0 INFINITE\n"));
+        "9.0.0.1\t9.0.0.2\t0\t0\t0\tINFINITE\n192.168.1.1\tcut off\n"
+        "9.0.0.1\t9.0.0.3\x1b[2J\t0\t0\t0\t1\x1b]0;x\x07\n"}});
+  EXPECT_THAT(split_lines(output_of({"get_olsr_neighbours"})),
+              ElementsAre("9.0.0.2 unknown 0 0 INFINITE", "9.0.0.3?[2J unknown 0 0 1?]0;x?",
+                          "10.2.0.2 tap0/tap1 1 1 1", "192.168.1.5 wlan0 0.8 1.0 1.25",
+                          "192.168.1.50 wlan0 0.1 0.2 50"));
   output_of({"update_olsr_route_cache"});
   EXPECT_THAT(split_lines(output_of({"get_olsr_neighbours"})),
-              ElementsAre("9.0.0.2 unknown 0 0 INFINITE 0", "10.2.0.2 tap0/tap1 1 1 1 0",
-                          "192.168.1.5 wlan0 0.8 1.0 1.25 3", "192.168.1.50 wlan0 0.1 0.2 50 1"));
+              ElementsAre("9.0.0.2 unknown 0 0 INFINITE 0", "9.0.0.3?[2J unknown 0 0 1?]0;x? 0",
+                          "10.2.0.2 tap0/tap1 1 1 1 0", "192.168.1.5 wlan0 0.8 1.0 1.25 3",
+                          "192.168.1.50 wlan0 0.1 0.2 50 1"));
 }
 
 }  // namespace
