@@ -72,8 +72,9 @@ std::string print_services(std::string_view type) {
   std::string listing;
   for (const auto& service : get_services(type)) {
     listing += concat({service.name(), "\n"});
+    // The mesh chose most of what the records hold, and this listing is for people to read.
     for (const auto& attribute : service.attributes()) {
-      listing += concat({"\t", attribute, "=", service.get(attribute), "\n"});
+      listing += concat({"\t", printable(attribute), "=", printable(service.get(attribute)), "\n"});
     }
   }
   return listing;

@@ -19,7 +19,8 @@ std::optional<std::string> get_service_as_csv(const ServiceRecord& service, cons
 Strings pipe_service_attribute(const Services& services, std::string_view attribute,
                                std::string_view fallback);
 
-/// Every service of the type, or of any type, with all its attributes.
+/// Every service of the type, or of any type, with all its attributes, for people to read: each
+/// control character is turned into "?".
 std::string print_services(std::string_view type = {});
 
 }  // namespace qm

@@ -61,7 +61,7 @@ TEST_F(RecordTest, ListsAndFiltersRealRecordsOnly) {
   EXPECT_EQ(output_of({"get_services"}), "");
   put_service("b", "service gw, host one", "status true");
   put_service("a", "service gw, host one, rank ");
-  put_service("c", "service dns, host two", "details x:1  y:2");
+  put_service("c", "service dns, host two", "details x:1  y:2\x1b[2J\r");
   put_service("empty", "");
   put_service(".a.new", "service gw");
   put(memory_file("cache"), "service gw\n");
@@ -76,7 +76,7 @@ TEST_F(RecordTest, ListsAndFiltersRealRecordsOnly) {
   EXPECT_EQ(output_of({"pipe_service_attribute", "status"}, "a\n\nb\n"), "b\ttrue\n");
   EXPECT_EQ(output_of({"pipe_service_attribute", "status", "-"}, "a\n\nb\n"), "a\t-\nb\ttrue\n");
   EXPECT_EQ(output_of({"print_services", "dns"}),
-            "c\n\tservice=dns\n\thost=two\n\tdetails=x:1  y:2\n");
+            "c\n\tservice=dns\n\thost=two\n\tdetails=x:1  y:2?[2J?\n");
 }
 
 TEST_F(RecordTest, DependenciesGoWithTheirService) {
