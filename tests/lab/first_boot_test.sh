@@ -19,6 +19,11 @@ expect_match "$(on_node cat /etc/banner)" '^ -+ with quelmar firmware [0-9.]+-[0
 IFS='$' read -r _ _ salt digest < <(on_node sed -n 's/^root:\([^:]*\):.*/\1/p' /etc/shadow)
 expect_eq "$(openssl passwd -1 -salt "$salt" "$(root_password)")" "\$1\$$salt\$$digest"
 expect_not grep -rqF "$(root_password)" "$BUILD_DIR/stage"
+# The build's copies of it in the clear are for its owner's eyes only.
+while read -r holder; do
+  expect_eq "$(stat -c %a "$holder")" 600
+done < <(grep -rlF "$(root_password)" "$BUILD_DIR")
+expect_eq "$(stat -c %a "$SECRETS_DIR")" 700
 
 eventually logs_restarts 1
 expect_eq "$(on_node qm-function get_potential_error_messages)" ""
