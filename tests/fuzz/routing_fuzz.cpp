@@ -1,4 +1,5 @@
-// The routing daemons' answers. An input stands for all of them at once.
+// The routing daemons' answers, and a traceroute's. An input stands for all of them at once.
+#include "network/reachability.h"
 #include "routing/neighbours.h"
 #include "routing/olsr2/neighbours.h"
 #include "routing/route_cache.h"
@@ -13,6 +14,15 @@ constexpr std::size_t MOST_HOSTS = 8;
 /// Whoever reads the line counts its words.
 bool has_words(std::string_view line, std::size_t count) {
   return split_words(line).size() == count && !contains(line, "\n");
+}
+
+/// The line may stand on a terminal: it neither moves the cursor nor begins another row.
+bool is_printable(std::string_view line) {
+  for (auto at = line.find('\xc2'); at != std::string_view::npos; at = line.find('\xc2', at + 1)) {
+    const auto next = static_cast<unsigned char>(at + 1 < line.size() ? line[at + 1] : 0);
+    if (next >= 0x80 && next <= 0x9f) return false;
+  }
+  return !has_control_characters(line);
 }
 
 Strings first_destinations(std::string_view routes) {
@@ -44,7 +54,7 @@ void check_olsrd(std::string_view answer) {
   const auto rows = txtinfo_rows(answer);
   check_route_cache(to_route_cache(rows));
   for (const auto& line : describe_olsr_links(rows, parse_olsr_interfaces(rows))) {
-    REQUIRE(has_words(line, 5));
+    REQUIRE(has_words(line, 5) && is_printable(line));
   }
 }
 
@@ -60,11 +70,19 @@ void check_olsrd2(std::string_view answer) {
   }
 }
 
+/// The hops are stored as one line, and `traceroute-qmx` shows each in its column.
+void check_traceroute(std::string_view output) {
+  for (const auto& hop : parse_traceroute(output)) {
+    REQUIRE(has_words(hop, 1) && is_printable(printable(hop)));
+  }
+}
+
 }  // namespace
 
 void fuzz(std::string_view input) {
   check_olsrd(input);
   check_olsrd2(input);
+  check_traceroute(input);
 }
 
 }  // namespace qm

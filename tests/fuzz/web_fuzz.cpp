@@ -5,6 +5,7 @@
 #include "web/input.h"
 #include "web/request.h"
 #include "web/response.h"
+#include "web/service_forms.h"
 
 namespace qm {
 namespace {
@@ -62,7 +63,14 @@ void fuzz(std::string_view input) {
   const auto content_type = take_line(input);
   const auto request = parse_request(query, content_type, input);
   if (!request) return;
-  for (const auto& field : request->fields) check_parameter(request->get(field.name));
+  for (const auto& field : request->fields) {
+    const auto value = request->get(field.name);
+    check_parameter(value);
+    // What the pages take as a single-line value is written into one line of a configuration.
+    if (find_multiline_value(*request, {field.name}).empty()) {
+      REQUIRE(is_harmless_line(value) && !contains(value, "\t"));
+    }
+  }
   check_token(request->get(TOKEN_PARAMETER));
 }
 
