@@ -140,10 +140,11 @@ TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
   put_list("qm_quelmar", "Package: qm-olsr2\nVersion: 2\n\nPackage: qm-core\nVersion: 3\n\n");
   // Installed from the platform's feeds, or in a version that the repository no longer has.
   stand_in("opkg", R"(printf '%s\n' 'base-files - 19.07-1' 'qm-core - 3' 'qm-olsr2 - 1' \
-    'qm-olsr2 - 2 - The OLSRv2 module' 'tool - 1 - A tool')");
+    'qm-olsr2 - 2 - The OLSRv2 module' "tool - 1 - A $(printf '\033[2J\r')tool")");
   const auto outcome = run({"opkg-qmx", "list"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.output, "qm-core - 3\nqm-olsr2 - 2 - The OLSRv2 module\ntool - 1 - A tool\n");
+  EXPECT_EQ(outcome.output,
+            "qm-core - 3\nqm-olsr2 - 2 - The OLSRv2 module\ntool - 1 - A ?[2J?tool\n");
 }
 
 TEST_F(InstallerTest, RefusesARepositoryThatWouldAddALineToTheConfiguration) {
