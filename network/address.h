@@ -3,13 +3,15 @@
 
 #include <string_view>
 
+#include "runtime/export.h"
+
 namespace qm {
 
 /// Four groups of digits, perhaps with a prefix length. The numbers are not checked.
 bool is_ipv4(std::string_view text);
 
 /// Hexadecimal digits and colons only, perhaps with a prefix length: "cafe" passes too.
-bool is_ipv6(std::string_view text);
+QM_EXPORT bool is_ipv6(std::string_view text);
 
 /// Whether an interface can be given exactly this text as its address.
 bool is_valid_ipv4_address(std::string_view text);

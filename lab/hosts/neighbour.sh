@@ -9,4 +9,4 @@ run ip route add "$prefix::/64" via fe80::ff:fe00:103 dev eth0
 in_topology "link wlan0 192.168.1.5 0.8 0.7" \
   "route 192.168.1.6 192.168.1.5 2 3.1" \
   "route 192.168.1.7 192.168.1.5 3 4.6" \
-  "link6 wlan0 fe80::5 $prefix::5 $mac 24Mbit/s 36Mbit/s"
+  "link6 wlan0 fe80::5 $prefix::5 $mac 24Mbit/s 36Mbit/s 192.168.1.5"

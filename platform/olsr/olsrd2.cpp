@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint16_t TELNET_PORT = 2009;
 constexpr std::string_view USUAL_RATE = "54Mbit/s";
+constexpr const char* UNMEASURED_RATE = "255bit/s";
 
 struct Route {
   std::string next_hop;
@@ -40,6 +41,17 @@ class Olsrd2 : public Daemon {
       const auto out = word_or(words, 5, USUAL_RATE);
       answers["nhdpinfo link"] +=
           row({{1, device}, {2, link}, {10, mac}, {14, address}, {18, in}, {20, out}});
+      // A neighbour that also has an IPv4 address on the link gets a line for that family. The
+      // node lets olsrd2 originate no IPv4 address, and olsrd2 measures nothing over IPv4.
+      const auto link4 = word_or(words, 6, "");
+      if (!link4.empty()) {
+        answers["nhdpinfo link"] += row({{1, device},
+                                         {2, link4},
+                                         {10, mac},
+                                         {14, "-"},
+                                         {18, UNMEASURED_RATE},
+                                         {20, UNMEASURED_RATE}});
+      }
       answers["nhdpinfo neighbor"] += row({{1, address}, {3, "true"}, {4, "1"}, {7, in}, {9, out}});
       device_of_link[link] = device;
       routes[address] = {link, "1", "1"};

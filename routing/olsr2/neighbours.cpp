@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "network/address.h"
 #include "network/devices.h"
 #include "routing/daemon_client.h"
 
@@ -46,7 +47,10 @@ std::vector<Olsr2Link> parse_olsr2_links(std::string_view links, std::string_vie
   while (!links.empty()) {
     const auto link = take_line(links);
     const auto field = [link](LinkColumn column) { return nth_word(link, column); };
-    if (field(OUTGOING_RATE).empty()) continue;
+    // olsrd2 gives a link one line for each address family. Only the IPv6 line names the
+    // neighbour's IPv6 address; the other names "-" or an IPv4 originator, and is the same
+    // neighbour again.
+    if (field(OUTGOING_RATE).empty() || !is_ipv6(field(MAIN_ADDRESS))) continue;
     parsed.push_back(
         {std::string(field(MAC)),
          concat({field(MAIN_ADDRESS), " ", field(DEVICE), " ", field(OUTGOING_RATE), " ",

@@ -23,7 +23,8 @@ struct Olsr2Link {
   std::string description;
 };
 
-/// From the answers to "nhdpinfo link" and "olsrv2info route".
+/// From the answers to "nhdpinfo link" and "olsrv2info route": one for each link whose line names
+/// the neighbour's IPv6 address.
 std::vector<Olsr2Link> parse_olsr2_links(std::string_view links, std::string_view routes);
 
 /// One line for each link: the neighbour's IPv4 address or "?", and the link's description, with

@@ -123,6 +123,30 @@ TEST_F(Olsr2Test, NeighboursShowTheirIpv4AddressIfTheKernelKnowsIt) {
   EXPECT_EQ(output_of({"get_olsr2_route_count_by_neighbour", "fe80::55"}), "1\n");
 }
 
+TEST_F(Olsr2Test, OnlyTheIpv6LineOfALinkIsANeighbour) {
+  // olsrd2 answers one line for each link and address family, in the same columns.
+  const auto link = [](const char* link_address, const char* originator) {
+    return format(
+        "wlan0\t%s\t-\t-\t-\t-\t-\t-\t-\t02:00:00:00:00:05\t-\t-\t-\t%s\t-\t-\t-\t"
+        "255bit/s\t-\t255bit/s\n",
+        link_address, originator);
+  };
+  const struct {
+    const char* link_address;
+    const char* originator;
+    const char* shown;
+  } cases[] = {
+      {"fe80::5", "fd00::5", "? fd00::5 wlan0 255bit/s 255bit/s 1\n"},
+      {"192.168.1.5", "-", ""},
+      {"192.168.1.5", "192.168.1.5", ""},
+  };
+  for (const auto& [link_address, originator, shown] : cases) {
+    FakeDaemon olsrd2(OLSRD2_PORT, {{"nhdpinfo link", link(link_address, originator)},
+                                    {"olsrv2info route", "fd00::5 fe80::5 1 1\n"}});
+    EXPECT_EQ(output_of({"get_olsr2_neighbours"}), shown) << originator;
+  }
+}
+
 TEST_F(Olsr2Test, TheNameMapIsFetchedWhenOutdatedAndSurvivesABadAnswer) {
   constexpr const char* map = "AP12-34 fd00::1\n10.0.0.1 fd00::2\n";
   serve_directory(R"([{"main_ip": "192.168.12.34", "main_ipv6": "fd00::1"},
