@@ -12,7 +12,7 @@
 namespace qm {
 namespace {
 
-void start_program(const char* path, const Strings& arguments) {
+void start_program(std::string_view path, const Strings& arguments) {
   // A daemon that ignores its children passes that on, and we could never learn a status.
   std::signal(SIGCHLD, SIG_DFL);
   set_program_path(path);
@@ -24,7 +24,7 @@ void start_program(const char* path, const Strings& arguments) {
 
 int dispatch_operation(int argc, char** argv) {
   return exit_status_of([=] {
-    start_program(argv[0], Strings(argv + 1, argv + argc));
+    start_program(started_path(argv[0]), Strings(argv + 1, argv + argc));
     if (argc < 2) fail("Usage: qm-function <name> [<argument>...]");
     if (is_function_available(argv[1])) return run_operation(argv[1], {argv + 2, argv + argc});
     print_error(concat({"qm-function: '", argv[1], "' is not a function"}));

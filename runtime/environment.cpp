@@ -1,5 +1,8 @@
 #include "runtime/environment.h"
 
+#include <elf.h>
+#include <sys/auxv.h>
+
 #include <cstdlib>
 
 #include "runtime/text.h"
@@ -39,6 +42,14 @@ void set_program_path(std::string_view host_path) {
   const auto root = installation_root();
   if (starts_with(host_path, concat({root, "/"}))) host_path.remove_prefix(root.size());
   stored_program_path() = host_path;
+}
+
+std::string started_path(const char* first_argument) {
+  const std::string_view name = first_argument;
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  // The kernel keeps the path that it was asked to run, whatever the caller put first.
+  const auto* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return std::string(executed != nullptr ? executed : name);
 }
 
 std::string_view program_name() { return base_name(program_path()); }

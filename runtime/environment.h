@@ -22,6 +22,10 @@ void complete_search_path();
 const std::string& program_path();
 void set_program_path(std::string_view host_path);
 
+/// The host path that the kernel started this program from, for the program's first argument. A
+/// shell that finds a program on `PATH` passes it only the name.
+std::string started_path(const char* first_argument);
+
 /// `program_path()` without its directory.
 std::string_view program_name();
 
