@@ -53,6 +53,9 @@ become_node() {
   populate_dev
   echo node >proc/sys/kernel/hostname
   echo 1 | tee proc/sys/net/ipv4/ip_forward >proc/sys/net/ipv6/conf/all/forwarding
+  # The router's kernel shows its firewall no frame that a bridge passes on, only what it routes.
+  [ ! -e proc/sys/net/bridge ] || echo 0 |
+    tee proc/sys/net/bridge/bridge-nf-call-iptables >proc/sys/net/bridge/bridge-nf-call-ip6tables
   set_node_environment
   pivot_root . root
   /bin/umount -l /root

@@ -8,6 +8,11 @@ MESH_HOST=$DNS_ADDRESS
 
 addresses_of() { on_node ip -4 -brief address show dev "$1" | awk '{ $1 = $2 = ""; $0 = $0; $1 = $1 } 1'; }
 pings() { on "$1" "$DEPS_DIR/host/bin/busybox" ping -q -c 1 -W 1 "$2" >/dev/null; }
+# The ICMP messages that a host was sent because a destination could not be reached.
+unreachables_at() {
+  on "$1" awk '/^Icmp:/ { if (!n++) split($0, name); else for (i = 2; i <= NF; i++)
+    if (name[i] == "InDestUnreachs") print $i }' /proc/net/snmp
+}
 sync_is_queued() { node_sh 'grep -qs update_mesh_interfaces /var/run/qm-scheduling.d/*'; }
 
 # The mesh's name server logs the sender of each query.
@@ -45,16 +50,26 @@ ask_from_client masqueraded.test
 eventually queries_from masqueraded.test 192.168.1.7
 on dns ip route add "$CLIENT" via 192.168.1.7
 eventually pings dns 192.168.1.7
+# It is told so at once: TCP by a reset, the rest by a closed port.
+before=$(unreachables_at dns)
 expect_not pings dns "$CLIENT"
+after=$(unreachables_at dns)
+expect [ "$after" -gt "$before" ]
+status=0
+on dns curl -s -m 20 "http://$CLIENT/" || status=$?
+expect_eq "$status $(unreachables_at dns)" "7 $after"
 
-# Except through a port forwarding, which a faulty one beside it does not spoil.
+# Except through a port forwarding, which a faulty one beside it does not spoil. The client finds it
+# at the node's mesh address too, and the firewall's reload ran the extension parts again.
 on client "$DEPS_DIR/host/bin/busybox" httpd -p 80 -h "$OVERLAY/etc/qm-firewall.d"
 node_sh 'for address in 300.1.1.1 172.16.0.2; do
-    qm-function create_uci_section_if_missing firewall redirect src=qm_mesh dest=lan proto=tcp \
-      src_dport=8080 dest_ip=$address dest_port=80 target=DNAT
+    qm-function create_uci_section_if_missing firewall redirect src=qm_mesh dest=lan \
+      "proto=tcp udp" src_dport=8080 dest_ip=$address dest_port=80 target=DNAT
   done
-  uci commit firewall; reload_config 2>/dev/null'
+  : >/tmp/firewall-parts; uci commit firewall; reload_config 2>/dev/null'
 expect_match "$(on dns curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
+expect_match "$(on client curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
+expect on_node test -s /tmp/firewall-parts
 
 # A network follows a device that comes and goes later, as a tunnel's does.
 node_sh 'uci set network.late=interface; uci set network.late.proto=none

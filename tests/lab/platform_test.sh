@@ -65,3 +65,22 @@ expect_no_match "$(on_node ls /etc/rc.d)" probe
 put /etc/hotplug.d/probe/10-first <<<'echo "first $ACTION"; exit 1'
 put /etc/hotplug.d/probe/20-second <<<'echo "second $ACTION"'
 expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond ifup'
+
+# The firewall warns of what it cannot resolve, and tells each zone's devices after a reload.
+put /etc/hotplug.d/firewall/10-probe <<<'echo "$ACTION $ZONE $DEVICE" >>/tmp/firewall-events'
+warnings=$(on_node fw3 reload 2>&1 | sed 's/^Warning: Section //')
+expect_match "$warnings" "^@zone\[2\] \(qm_mesh\) cannot resolve device of network 'qm_eth_0'$"
+expect_match "$warnings" '^@rule\[1\] \(qm-user-ssh\) does not specify a protocol, assuming TCP'
+expect_match "$(on_node cat /tmp/firewall-events)" '^add qm_mesh wlan0$'
+
+# An include is read by a shell at the start, and at a reload only if it asks to be, while the
+# firewall holds its lock: one that reloads the firewall itself never ends.
+put /tmp/include <<<'echo "$# $0" >>/tmp/included'
+node_sh 'uci set firewall.probe=include; uci set firewall.probe.path=/tmp/include
+  uci commit firewall; fw3 reload 2>/dev/null; fw3 start 2>/dev/null'
+expect_eq "$(on_node cat /tmp/included)" "0 /tmp/include"
+put /tmp/include <<<'rm /tmp/include; fw3 reload'
+node_sh 'uci set firewall.probe.reload=1; uci commit firewall'
+status=0
+on_node timeout 5 fw3 reload 2>/dev/null || status=$?
+expect_eq "$status" 124
