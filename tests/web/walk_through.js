@@ -44,6 +44,10 @@ async function readStatus(page) {
   learnMesh();
   await page.goto(address);
   await page.locator('#neighbor_section').getByRole('link', { name: '192.168.1.5' }).waitFor();
+  // olsrd2 gives the neighbour a line for each address family: it is still one neighbour.
+  const olsr2Neighbours = page.locator('#neighbor_olsr2_section tr:has(td)');
+  await olsr2Neighbours.first().waitFor();
+  assert.equal(await olsr2Neighbours.count(), 1);
   await page.locator('#network_table_lan').getByText('172.16.0.1').waitFor();
   await page.locator('#status_rows img').first().waitFor({ state: 'detached' });
   assert.doesNotMatch(await page.innerText('#status_rows'), /No response/);
