@@ -47,9 +47,8 @@ TEST_F(ConfigStoreTest, ReadsNeverFail) {
   for (const char* text : {"0", "no", "n", "off", "false"}) EXPECT_FALSE(uci_is_true(text)) << text;
 }
 
-TEST_F(ConfigStoreTest, AnyTextSurvivesTheStore) {
-  for (const char* text :
-       {"it's", "a\nset network.lan.evil=1", "'\\''", "\" # \\", "-q", "a=b.c"}) {
+TEST_F(ConfigStoreTest, AnyTextOfOneLineSurvivesTheStore) {
+  for (const char* text : {"it's", "'\\''", "\" # \\", "-q", "a=b.c", "set network.lan.evil=1"}) {
     uci_set("network.lan.single", text);
     uci_set_options("network.lan", {{"batched", text}});
     uci_commit("network");
@@ -58,6 +57,47 @@ TEST_F(ConfigStoreTest, AnyTextSurvivesTheStore) {
     EXPECT_TRUE(section.matches({{"single", text}, {"batched", text}})) << text;
   }
   EXPECT_THROW(uci_set_options("network.missing", {{"a", "b"}}), Failure);
+}
+
+TEST_F(ConfigStoreTest, AControlCharacterFailsTheWholeEditAndStagesNothing) {
+  using Edit = std::function<void(const std::string&)>;
+  const std::pair<const char*, Edit> edits[] = {
+      {"network.lan.single", [](const auto& text) { uci_set("network.lan.single", text); }},
+      {"network.lan.batched",
+       [](const auto& text) {
+         uci_set_options("network.lan", {{"proto", "static"}, {"batched", text}});
+       }},
+      {"network.lan.",
+       [](const auto& text) {
+         uci_set_options("network.lan", {{text, "1"}});
+       }},
+      {"firewall.@rule.name",
+       [](const auto& text) {
+         uci_add_section("firewall", "rule", {{"src", "a"}, {"name", text}});
+       }},
+      {"firewall.second.network",
+       [](const auto& text) { uci_add_list("firewall.second.network", text); }},
+      {"firewall.second.network",
+       [](const auto& text) {
+         uci_replace_list("firewall.second.network", {"x", text});
+       }},
+      {"network.lan", [](const auto& text) { uci_rename("network.lan", text); }},
+  };
+  for (const char* text : {"a\nset network.lan.evil=1", "a\tb", "\x01", "\x7f"}) {
+    for (const auto& [path, edit] : edits) {
+      try {
+        edit(text);
+        ADD_FAILURE() << path << " took " << printable(text);
+      } catch (const Failure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr(concat({"Cannot change ", path})));
+        EXPECT_FALSE(has_control_characters(failure.what()));
+      }
+    }
+  }
+  EXPECT_THAT(call({"uci_add_list", "firewall.first.network", "a\nb"}).errors,
+              StartsWith("qm-function: Cannot change firewall.first.network: the configuration "
+                         "takes no control character\n"));
+  EXPECT_EQ(run({"uci", "changes"}).output, "");
 }
 
 TEST_F(ConfigStoreTest, EditsThatChangeNothingStageNothing) {
