@@ -159,6 +159,25 @@ TEST_F(ConfigStoreTest, AFailedCommitLeavesTheLaterPackagesStaged) {
   EXPECT_TRUE(uci_has_changes("network"));
 }
 
+// The store's commit waits in its window, between reading the staged changes and emptying them,
+// until the test lets it go. An edit that another program stages meanwhile would be lost.
+TEST_F(ConfigStoreTest, NoEditIsLostToACommitAndNoHookWaitsForATurn) {
+  use_host_programs({"mkfifo", "sleep"});
+  put_script("/usr/lib/quelmar/hooks.d/500-again", R"([ "$1" = firewall ] || exit 0
+qm-function uci_add_list network.lan.again 1 && qm-function apply_changes network)");
+  const auto* script = R"(w="$IPKG_INSTROOT/window"; mkfifo "$w"
+qm-function uci_add_list firewall.second.network x
+UCI_TEST_COMMIT_WINDOW="$w" qm-function apply_changes firewall & exec 3>"$w"
+qm-function uci_add_list firewall.second.network y 3>&- & edit=$!
+# Only an edit that takes no turn ends while the commit waits.
+tries=0; while kill -0 $edit 2>/dev/null && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
+exec 3>&-; rm "$w"; wait
+qm-function apply_changes firewall
+uci get firewall.second.network; uci get network.lan.again)";
+  EXPECT_EQ(run({"sh", "-c", script}).output, "a b x y\n1\n");
+  EXPECT_THAT(applied(), ElementsAre("firewall", "network", "firewall"));
+}
+
 TEST_F(ConfigStoreTest, TheCoreHookReloadsThePlatform) {
   install_hooks();
   stand_in("reload_config", "exit 1");
