@@ -20,7 +20,7 @@ config zone
 
 /// Shell text, and its output and error output.
 struct Case {
-  const char* script;
+  std::string script;
   const char* output;
 };
 
@@ -97,11 +97,26 @@ TEST_F(Uci, CommitsAndRunsBatches) {
   });
 }
 
-TEST_F(Uci, LosesNoEditToConcurrentCommits) {
-  check(
-      {{"for n in $(seq 24); do (uci add_list fw.named.n=$n; uci commit fw) & done; wait; "
-        "grep -c 'list n ' fw",
-        "24\n"}});
+/// Stages one item and starts a commit that waits inside its window, between reading the staged
+/// changes and writing the package, until the case closes descriptor 3.
+std::string after_commit_waits_in_window(std::string_view script) {
+  return concat(
+      {R"(w="$IPKG_INSTROOT/window"; [ -p "$w" ] || mkfifo "$w"; uci add_list fw.named.n=1; )",
+       R"(UCI_TEST_COMMIT_WINDOW="$w" uci commit fw & exec 3>"$w"; )", script});
+}
+
+TEST_F(Uci, LosesEditsToConcurrentCommits) {
+  use_host_programs({"mkfifo"});
+  check({
+      // The commit empties the staging file after it: serialising the commits saves no edit.
+      {after_commit_waits_in_window("uci add_list fw.named.n=2; exec 3>&-; wait; uci commit fw; "
+                                    "uci changes; uci get fw.named.n"),
+       "1\n"},
+      // The waiting commit renames its file over the one that the other commit wrote.
+      {after_commit_waits_in_window("uci add_list fw.named.n=2; uci commit fw; uci get fw.named.n; "
+                                    "exec 3>&-; wait; uci get fw.named.n"),
+       "1 2\n1\n"},
+  });
 }
 
 }  // namespace
