@@ -56,7 +56,7 @@ class Lock {
 
 int open_package(const std::string& package) {
   const int descriptor = open(below_root(CONFIG_DIR + package).c_str(), O_RDONLY);
-  if (descriptor < 0) throw Failure(ENTRY_NOT_FOUND);
+  if (descriptor < 0) throw MissingPackage();
   return descriptor;
 }
 
@@ -130,8 +130,9 @@ Path parse_path(std::string_view text) {
   auto section = split_off(package, '.');
   const auto option = section ? split_off(*section, '.') : std::nullopt;
   const bool section_fits = !section || is_name(*section) || (*section)[0] == '@';
-  if (!is_package_name(package) || !section_fits || (option && !is_name(*option))) {
-    throw Failure("Parse error");
+  const bool value_fits = !value || !has_control_character(*value);
+  if (!is_package_name(package) || !section_fits || (option && !is_name(*option)) || !value_fits) {
+    throw Failure(PARSE_ERROR);
   }
   return {package, section.value_or(""), option.value_or(""), value};
 }
@@ -205,9 +206,13 @@ void StagedPackage::commit() {
   // over it since, and this one then replaces that in turn.
   flock(file_.descriptor(), LOCK_EX);
   struct stat status {};
-  if (fstat(file_.descriptor(), &status) != 0) throw Failure(IO_ERROR);
+  if (fstat(file_.descriptor(), &status) != 0 || lseek(file_.descriptor(), 0, SEEK_SET) != 0) {
+    throw Failure(IO_ERROR);
+  }
+  Package committed = parse_package(read_all(file_.descriptor()));
+  for (const Change& change : changes_) committed.apply(change, Placement::moved_to_end);
   replace_file(below_root(CONFIG_DIR + name_), status.st_mode & 07777,
-               format_package(content_, false));
+               format_package(committed, false));
   const Lock lock(staging_, LOCK_EX);
   if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
   changes_.clear();

@@ -50,7 +50,7 @@ class StagedPackage {
  public:
   enum class Access { read, write };
 
-  /// Throws if the package has no file, or a malformed one.
+  /// Throws MissingPackage if the package has no file, and a parse error for a malformed one.
   StagedPackage(const std::string& name, Access access);
 
   Package& content() { return content_; }
