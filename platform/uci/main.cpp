@@ -131,8 +131,10 @@ void set(const Request& request) {
     require(is_section_type(value));
     if (is_name(path.section)) return stage(request, Kind::set, path.section);
   }
-  // Deleting a section that is not there is no error.
-  if (path.option.empty() && value.empty() && !request.package.content().find(path.section)) return;
+  // Emptying a section that is not there is no error.
+  const bool is_missing_section = !path.section.empty() && path.option.empty() &&
+                                  request.package.content().find(path.section) == nullptr;
+  if (is_missing_section && value.empty()) return;
   stage(request, value.empty() ? Kind::remove : Kind::set,
         section_of(request, INVALID_ARGUMENT).name);
 }
