@@ -205,6 +205,10 @@ void StagedPackage::commit() {
   // The lock is on the file read when this was made; another commit may have renamed a new one
   // over it since, and this one then replaces that in turn.
   flock(file_.descriptor(), LOCK_EX);
+  {
+    const Lock lock(staging_, LOCK_EX);
+    if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
+  }
   struct stat status {};
   if (fstat(file_.descriptor(), &status) != 0 || lseek(file_.descriptor(), 0, SEEK_SET) != 0) {
     throw Failure(IO_ERROR);
@@ -213,8 +217,6 @@ void StagedPackage::commit() {
   for (const Change& change : changes_) committed.apply(change, Placement::moved_to_end);
   replace_file(below_root(CONFIG_DIR + name_), status.st_mode & 07777,
                format_package(committed, false));
-  const Lock lock(staging_, LOCK_EX);
-  if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
   changes_.clear();
 }
 

@@ -62,9 +62,9 @@ class StagedPackage {
   /// Drops the staged changes of an option, of a section or, with neither, of the package.
   void revert(const std::string& section, const std::string& option);
 
-  /// Writes the package with the changes read when this was made, renames it over the file read
-  /// then, and empties the staging file: an edit staged, or a commit made, by another program since
-  /// this was made is lost.
+  /// Empties the staging file, then writes the package with the changes read when this was made
+  /// and renames it over the file read then: an edit staged, or a commit made, by another program
+  /// since this was made is lost.
   void commit();
 
  private:
