@@ -38,8 +38,9 @@ void write_all(const File& file, std::string_view text) {
 constexpr mode_t STAGING_DIR_MODE = 0755;
 constexpr mode_t STAGING_FILE_MODE = 0644;
 
-/// Names a FIFO that a commit reads to its end between reading the staged changes and writing the
-/// package, so that a test can stage or commit from another program inside that window for certain.
+/// Names a FIFO that a commit reads to its end between reading the staged changes and emptying the
+/// staging file, so that a test can stage or commit from another program inside that window for
+/// certain.
 constexpr const char* COMMIT_WINDOW_VARIABLE = "UCI_TEST_COMMIT_WINDOW";
 
 /// Holds a lock on a file for one step of a command.

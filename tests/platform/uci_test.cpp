@@ -126,7 +126,7 @@ TEST_F(Uci, CommitsAndRunsBatches) {
 }
 
 /// Stages one item and starts a commit that waits inside its window, between reading the staged
-/// changes and writing the package, until the case closes descriptor 3.
+/// changes and emptying the staging file, until the case closes descriptor 3.
 std::string after_commit_waits_in_window(std::string_view script) {
   return concat(
       {R"(w="$IPKG_INSTROOT/window"; [ -p "$w" ] || mkfifo "$w"; uci add_list fw.named.n=1; )",
@@ -136,7 +136,7 @@ std::string after_commit_waits_in_window(std::string_view script) {
 TEST_F(Uci, LosesEditsToConcurrentCommits) {
   use_host_programs({"mkfifo"});
   check({
-      // The commit empties the staging file after it: serialising the commits saves no edit.
+      // An edit staged in the window goes with the staging file, though the commits take turns.
       {after_commit_waits_in_window("uci add_list fw.named.n=2; exec 3>&-; wait; uci commit fw; "
                                     "uci changes; uci get fw.named.n"),
        "1\n"},
