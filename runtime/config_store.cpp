@@ -44,20 +44,54 @@ const UciSection* section_of(std::string_view path) {
   return selector.empty() ? nullptr : select_section(read_package(package_of(path)), selector);
 }
 
+/// Programs that stage or commit at once lose each other's edits, without a word: a commit reads
+/// the staged changes and empties them in two steps. So the node's own edits take turns. A turn
+/// spans only runs of the store, never a hook or a wait for another program, so nothing deadlocks.
+/// Reads take no turn: the store renames a whole new file into place.
+class EditTurn {
+ public:
+  EditTurn() : lock_(EDIT_LOCK_DIR) {}
+
+ private:
+  static constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
+  DirectoryLock lock_;
+};
+
+/// The store refuses a value with a control character, and in a batch a line end would start
+/// another command; so such a text fails here, before anything is staged.
+void refuse_control_characters(std::string_view path, std::string_view text) {
+  if (has_control_characters(text)) {
+    fail(concat(
+        {"Cannot change ", printable(path), ": the configuration takes no control character"}));
+  }
+}
+
+void refuse_control_characters(std::string_view path, const UciSettings& settings) {
+  for (const auto& setting : settings) {
+    refuse_control_characters(concat({path, ".", setting.option}), setting.option);
+    refuse_control_characters(concat({path, ".", setting.option}), setting.value);
+  }
+}
+
 /// Runs `uci <action> <arguments>`, which changes nothing but the package of `path`.
 std::string edit(std::string_view path, Strings argv) {
+  for (const auto& argument : argv) refuse_control_characters(path, argument);
   argv.insert(argv.begin(), "uci");
   uci_forget(package_of(path));
+  const EditTurn turn;
   return Command(std::move(argv)).capture_output().read_only().check().output;
 }
 
 std::string batch_line(std::string_view action, std::string_view path, std::string_view value) {
+  refuse_control_characters(path, path);
+  refuse_control_characters(path, value);
   return concat({action, " ", uci_quote(concat({path, "=", value})), "\n"});
 }
 
 void edit_in_batch(std::string_view path, std::string_view lines) {
   if (lines.empty()) return;
   uci_forget(package_of(path));
+  const EditTurn turn;
   // A batch goes on after a failed line and ends with status 0: only its errors tell.
   const auto errors =
       Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
@@ -65,6 +99,7 @@ void edit_in_batch(std::string_view path, std::string_view lines) {
 }
 
 void rewrite_list(std::string_view path, const Strings& items) {
+  refuse_control_characters(path, path);
   auto lines = uci_find(path) ? concat({"delete ", uci_quote(path), "\n"}) : "";
   for (const auto& item : items) lines += batch_line("add_list", path, item);
   edit_in_batch(path, lines);
@@ -161,6 +196,9 @@ void uci_set_options(std::string_view section, const UciSettings& settings) {
 
 std::string uci_add_section(std::string_view package, std::string_view type,
                             const UciSettings& settings) {
+  refuse_control_characters(concat({package, ".@", type}), settings);
+  // The name that the store gives a new section may change at another program's commit.
+  const EditTurn turn;
   const auto name = edit(package, {"add", std::string(package), std::string(type)});
   auto path = concat({package, ".", trim(name)});
   if (!settings.empty()) uci_set_options(path, settings);
@@ -193,10 +231,17 @@ void uci_delete(std::string_view path) {
 }
 
 void uci_add_list(std::string_view path, std::string_view item) {
+  // Looking and adding in one turn keeps two programs from adding the same item twice.
+  const EditTurn turn;
+  uci_forget(package_of(path));
   if (!uci_is_in_list(path, item)) edit(path, {"add_list", concat({path, "=", item})});
 }
 
 void uci_delete_list(std::string_view path, std::string_view item) {
+  if (!uci_is_in_list(path, item)) return;
+  // A position read before another program's edit may name another item by now.
+  const EditTurn turn;
+  uci_forget(package_of(path));
   const auto position = uci_get_list_index(path, item);
   if (!position) return;
   auto items = uci_get_list(path);

@@ -2,7 +2,9 @@
 //
 // A package is read once and kept until this process may have changed it, so reading is cheap.
 // Reads never fail. Edits are staged for all programs to see, and fail when the store refuses.
-// Paths are "<package>.<section>" and "<package>.<section>.<option>".
+// The node's programs stage and commit in turns, since the store loses edits that are staged
+// during another program's commit. A text with a control character fails an edit whole, before
+// anything is staged. Paths are "<package>.<section>" and "<package>.<section>.<option>".
 #pragma once
 
 #include <optional>

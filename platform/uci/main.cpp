@@ -119,7 +119,7 @@ void changes(const Request& request) {
     line += path_of(request.path.package, change);
     if (change.kind == Kind::add_item) line += '+';
     if (change.kind == Kind::remove_item) line += '-';
-    if (change.kind != Kind::remove || !change.value.empty()) line += "=" + quoted(change.value);
+    if (change.kind != Kind::remove) line += "=" + quoted(change.value);
     print(line + "\n");
   }
 }
@@ -131,13 +131,18 @@ void set(const Request& request) {
     require(is_section_type(value));
     if (is_name(path.section)) return stage(request, Kind::set, path.section);
   }
+  // Emptying a section that is not there is no error.
+  const bool is_missing_section = !path.section.empty() && path.option.empty() &&
+                                  request.package.content().find(path.section) == nullptr;
+  if (is_missing_section && value.empty()) return;
   stage(request, value.empty() ? Kind::remove : Kind::set,
         section_of(request, INVALID_ARGUMENT).name);
 }
 
 void add(const Request& request) {
   const std::string& type = request.words.back();
-  require(request.path.section.empty() && is_section_type(type));
+  require(request.path.section.empty() && !type.empty());
+  if (has_control_character(type)) throw Failure(PARSE_ERROR);
   const std::string name = request.package.content().next_anonymous_name(type);
   request.package.stage({Kind::add_section, name, "", type});
   print(name + "\n");
@@ -158,12 +163,12 @@ void edit_existing(const Request& request, Kind kind) {
 }
 
 void remove(const Request& request) {
-  require(!request.path.value || parse_position(value_of(request)));
+  if (request.path.value && !parse_position(*request.path.value)) throw Failure("");
   edit_existing(request, Kind::remove);
 }
 
 void rename(const Request& request) {
-  require(is_name(value_of(request)));
+  if (!is_name(value_of(request))) throw Failure(ENTRY_NOT_FOUND);
   edit_existing(request, Kind::rename);
 }
 
@@ -181,26 +186,27 @@ struct Command {
   Access access;
   size_t arguments;
   bool defaults_to_all_packages;
+  int missing_package_status;
 };
 
 constexpr std::array<Command, 12> COMMANDS{{
-    {"get", get, Access::read, 1, false},
-    {"show", show, Access::read, 1, true},
-    {"export", export_package, Access::read, 1, true},
-    {"changes", changes, Access::read, 1, true},
-    {"set", set, Access::write, 1, false},
-    {"add", add, Access::write, 2, false},
-    {"add_list", add_list, Access::write, 1, false},
-    {"del_list", del_list, Access::write, 1, false},
-    {"delete", remove, Access::write, 1, false},
-    {"rename", rename, Access::write, 1, false},
-    {"revert", revert, Access::write, 1, false},
-    {"commit", commit, Access::write, 1, true},
+    {"get", get, Access::read, 1, false, 1},
+    {"show", show, Access::read, 1, true, 1},
+    {"export", export_package, Access::read, 1, true, 1},
+    {"changes", changes, Access::read, 1, true, 1},
+    {"set", set, Access::write, 1, false, 1},
+    {"add", add, Access::write, 2, false, 3},
+    {"add_list", add_list, Access::write, 1, false, 1},
+    {"del_list", del_list, Access::write, 1, false, 1},
+    {"delete", remove, Access::write, 1, false, 1},
+    {"rename", rename, Access::write, 1, false, 1},
+    {"revert", revert, Access::write, 1, false, 1},
+    {"commit", commit, Access::write, 1, true, 1},
 }};
 
 int complain(const Flags& flags, const Failure& failure) {
-  if (!flags.quiet) std::fprintf(stderr, "uci: %s\n", failure.what());
-  return 1;
+  if (!flags.quiet && *failure.what() != '\0') std::fprintf(stderr, "uci: %s\n", failure.what());
+  return failure.status;
 }
 
 int run_on(const Command& command, const std::string& target, const Flags& flags,
@@ -209,6 +215,8 @@ int run_on(const Command& command, const std::string& target, const Flags& flags
   StagedPackage package(path.package, command.access);
   command.run({flags, path, package, words});
   return 0;
+} catch (const MissingPackage& failure) {
+  return complain(flags, Failure(failure.what(), command.missing_package_status));
 } catch (const Failure& failure) {
   return complain(flags, failure);
 }
@@ -230,7 +238,9 @@ void run_batch(const Flags& flags) try {
   const std::string input = read_all(STDIN_FILENO);
   StatementReader reader(input);
   for (Words words = reader.next(); !words.empty(); words = reader.next()) {
-    if (run_command(flags, words) == USAGE_STATUS) complain(flags, Failure("Unknown command"));
+    if (run_command(flags, words) == USAGE_STATUS && !flags.quiet) {
+      std::fputs("Unknown command\n", stderr);
+    }
   }
 } catch (const Failure& failure) {
   complain(flags, failure);

@@ -24,20 +24,29 @@ void erase(std::vector<Entry>& entries, const Entry& entry) {
   entries.erase(entries.begin() + (&entry - entries.data()));
 }
 
-Option& find_or_add(Section& section, const std::string& name) {
-  if (Option* option = section.find(name)) return *option;
+/// The option of that name, moved to the end of the section when asked; a new one goes there.
+Option& find_or_add(Section& section, const std::string& name, Placement placement) {
+  if (Option* option = section.find(name)) {
+    if (placement == Placement::kept) return *option;
+    Option moved = std::move(*option);
+    erase(section.options, *option);
+    return section.options.emplace_back(std::move(moved));
+  }
   return section.options.emplace_back(Option{name, {}, false});
 }
 
-bool set_option(Section& section, const std::string& name, const std::string& value) {
-  Option& option = find_or_add(section, name);
-  if (!option.is_list && option.values == Words{value}) return false;
-  option = {name, {value}, false};
+bool set_option(Section& section, const std::string& name, const std::string& value,
+                Placement placement) {
+  if (const Option* option = section.find(name)) {
+    if (!option->is_list && option->values == Words{value}) return false;
+  }
+  find_or_add(section, name, placement) = {name, {value}, false};
   return true;
 }
 
-void add_item(Section& section, const std::string& name, const std::string& item) {
-  Option& option = find_or_add(section, name);
+void add_item(Section& section, const std::string& name, const std::string& item,
+              Placement placement) {
+  Option& option = find_or_add(section, name, placement);
   option.is_list = true;
   option.values.push_back(item);
 }
@@ -58,10 +67,10 @@ bool remove_values(Option& option, const Change& change) {
   return values.size() != count;
 }
 
-bool apply_to_option(Section& section, const Change& change) {
-  if (change.kind == Kind::set) return set_option(section, change.option, change.value);
+bool apply_to_option(Section& section, const Change& change, Placement placement) {
+  if (change.kind == Kind::set) return set_option(section, change.option, change.value, placement);
   if (change.kind == Kind::add_item) {
-    add_item(section, change.option, change.value);
+    add_item(section, change.option, change.value, placement);
     return true;
   }
   Option* option = section.find(change.option);
@@ -84,6 +93,29 @@ Section& declare_section(Package& package, const std::string& type, const std::s
   const bool is_anonymous = name.empty();
   return package.sections.emplace_back(
       Section{is_anonymous ? package.next_anonymous_name(type) : name, type, is_anonymous, {}});
+}
+
+/// A reader must not take a section for one of another type, so such a file is refused whole.
+Section& read_section(const StatementReader& reader, Package& package, const std::string& type,
+                      const std::string& name) {
+  if (!is_section_type(type)) reader.reject("invalid character in type field");
+  if (!name.empty() && !is_name(name)) reader.reject("invalid character in name field");
+  const Section* prior = find_named(package.sections, name);
+  if (prior != nullptr && prior->type != type) {
+    reader.reject("section of different type overwrites prior section with same name");
+  }
+  return declare_section(package, type, name);
+}
+
+/// An empty option is dropped.
+void read_option(const StatementReader& reader, Section& section, bool is_list,
+                 const std::string& name, const std::string& value) {
+  if (!is_name(name)) reader.reject("invalid character in name field");
+  if (is_list) {
+    add_item(section, name, value, Placement::kept);
+  } else if (!value.empty()) {
+    set_option(section, name, value, Placement::kept);
+  }
 }
 
 }  // namespace
@@ -113,8 +145,10 @@ std::string Package::selector_of(const Section& section) const {
 }
 
 std::string Package::next_anonymous_name(std::string_view type) {
-  uint32_t hash = 0;
-  for (const unsigned char letter : type) hash = hash * 131 + letter;
+  constexpr uint32_t HASH_START = 5381;
+  constexpr uint32_t HASH_FACTOR = 33;
+  uint32_t hash = HASH_START;
+  for (const unsigned char letter : type) hash = hash * HASH_FACTOR + letter;
   std::array<char, 32> name{};
   size_t position = sections.size();
   do {
@@ -123,7 +157,7 @@ std::string Package::next_anonymous_name(std::string_view type) {
   return name.data();
 }
 
-bool Package::apply(const Change& change) {
+bool Package::apply(const Change& change, Placement placement) {
   if (change.option.empty() && (change.kind == Kind::set || change.kind == Kind::add_section)) {
     Section& section = declare_section(*this, change.value, change.section);
     if (change.kind == Kind::add_section) section.is_anonymous = true;
@@ -131,7 +165,7 @@ bool Package::apply(const Change& change) {
   }
   Section* section = find(change.section);
   if (section == nullptr) return false;
-  if (!change.option.empty()) return apply_to_option(*section, change);
+  if (!change.option.empty()) return apply_to_option(*section, change, placement);
   if (change.kind == Kind::rename) {
     section->name = change.value;
     section->is_anonymous = false;
@@ -150,17 +184,10 @@ Package parse_package(std::string_view text) {
     words.resize(3);
     const std::string& keyword = words[0];
     if (keyword == "config") {
-      if (!is_section_type(words[1])) reader.reject("invalid character in type field");
-      if (!words[2].empty() && !is_name(words[2])) reader.reject("invalid character in name field");
-      section = &declare_section(package, words[1], words[2]);
+      section = &read_section(reader, package, words[1], words[2]);
     } else if (keyword == "option" || keyword == "list") {
       if (section == nullptr) reader.reject("option/list command found before the first section");
-      if (!is_name(words[1])) reader.reject("invalid character in name field");
-      if (keyword == "list") {
-        add_item(*section, words[1], words[2]);
-      } else if (!words[2].empty()) {
-        set_option(*section, words[1], words[2]);
-      }
+      read_option(reader, *section, keyword == "list", words[1], words[2]);
     } else if (keyword != "package") {
       reader.reject("invalid command");
     }
@@ -171,7 +198,7 @@ Package parse_package(std::string_view text) {
 std::string format_package(const Package& package, bool name_anonymous) {
   std::string text;
   for (const Section& section : package.sections) {
-    text += "\nconfig " + section.type;
+    text += "\nconfig " + (is_section_type(section.type) ? section.type : quoted(section.type));
     if (name_anonymous || !section.is_anonymous) text += " " + quoted(section.name);
     text += '\n';
     for (const Option& option : section.options) {

@@ -43,6 +43,9 @@ struct Change {
   std::string value;
 };
 
+/// Where an option goes that an edit sets again or extends.
+enum class Placement { kept, moved_to_end };
+
 struct Package {
   std::vector<Section> sections;
 
@@ -56,8 +59,10 @@ struct Package {
   /// The internal name for the next anonymous section, derived from its position and type.
   std::string next_anonymous_name(std::string_view type);
 
-  /// Makes the edit; false if it has nothing to change or its section is gone.
-  bool apply(const Change& change);
+  /// Makes the edit; false if it has nothing to change or its section is gone. A commit rebuilds
+  /// each option that it sets again or extends at the end of its section, as on a router, while
+  /// the staged view keeps it in place.
+  bool apply(const Change& change, Placement placement = Placement::kept);
 };
 
 /// Reads the file form; throws a parse error for anything else.

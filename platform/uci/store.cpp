@@ -35,15 +35,63 @@ void write_all(const File& file, std::string_view text) {
   }
 }
 
+constexpr mode_t STAGING_DIR_MODE = 0755;
+constexpr mode_t STAGING_FILE_MODE = 0644;
+
+/// Names a FIFO that a commit reads to its end between reading the staged changes and emptying the
+/// staging file, so that a test can stage or commit from another program inside that window for
+/// certain.
+constexpr const char* COMMIT_WINDOW_VARIABLE = "UCI_TEST_COMMIT_WINDOW";
+
+/// Holds a lock on a file for one step of a command.
+class Lock {
+ public:
+  Lock(const File& file, int kind) : descriptor_(file.descriptor()) { flock(descriptor_, kind); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  ~Lock() { flock(descriptor_, LOCK_UN); }
+
+ private:
+  int descriptor_;
+};
+
+int open_package(const std::string& package) {
+  const int descriptor = open(below_root(CONFIG_DIR + package).c_str(), O_RDONLY);
+  if (descriptor < 0) throw MissingPackage();
+  return descriptor;
+}
+
 int open_staging(const std::string& package, Access mode) {
   const std::string path = below_root(STAGING_DIR + package);
   if (mode == Access::read) return open(path.c_str(), O_RDONLY);
-  if (access(below_root(CONFIG_DIR + package).c_str(), F_OK) != 0) throw Failure(ENTRY_NOT_FOUND);
   mkdir(below_root("/tmp").c_str(), 0777);
-  mkdir(below_root(STAGING_DIR).c_str(), 0700);
-  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
+  mkdir(below_root(STAGING_DIR).c_str(), STAGING_DIR_MODE);
+  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_APPEND, STAGING_FILE_MODE);
   if (descriptor < 0) throw Failure(IO_ERROR);
   return descriptor;
+}
+
+/// Renames a new file over the old one, so that no reader sees half of it.
+void replace_file(const std::string& path, mode_t mode, std::string_view text) {
+  const size_t slash = path.rfind('/') + 1;
+  std::string draft_path = path.substr(0, slash) + "." + path.substr(slash) + ".XXXXXX";
+  const File draft(mkstemp(draft_path.data()));
+  if (!draft.is_open()) throw Failure(IO_ERROR);
+  try {
+    if (fchmod(draft.descriptor(), mode) != 0) throw Failure(IO_ERROR);
+    write_all(draft, text);
+    if (std::rename(draft_path.c_str(), path.c_str()) != 0) throw Failure(IO_ERROR);
+  } catch (const Failure&) {
+    unlink(draft_path.c_str());
+    throw;
+  }
+}
+
+void wait_in_commit_window() {
+  const char* window = std::getenv(COMMIT_WINDOW_VARIABLE);
+  if (window == nullptr) return;
+  const File fifo(open(window, O_RDONLY));
+  if (fifo.is_open()) read_all(fifo.descriptor());
 }
 
 std::string format_change(const std::string& package, const Change& change) {
@@ -83,8 +131,9 @@ Path parse_path(std::string_view text) {
   auto section = split_off(package, '.');
   const auto option = section ? split_off(*section, '.') : std::nullopt;
   const bool section_fits = !section || is_name(*section) || (*section)[0] == '@';
-  if (!is_package_name(package) || !section_fits || (option && !is_name(*option))) {
-    throw Failure("Parse error");
+  const bool value_fits = !value || !has_control_character(*value);
+  if (!is_package_name(package) || !section_fits || (option && !is_name(*option)) || !value_fits) {
+    throw Failure(PARSE_ERROR);
   }
   return {package, section.value_or(""), option.value_or(""), value};
 }
@@ -122,19 +171,18 @@ File::~File() {
 }
 
 StagedPackage::StagedPackage(const std::string& name, Access access)
-    : name_(name), staging_(open_staging(name, access)) {
+    : name_(name), file_(open_package(name)), staging_(open_staging(name, access)) {
+  content_ = parse_package(read_all(file_.descriptor()));
   if (staging_.is_open()) {
-    flock(staging_.descriptor(), access == Access::write ? LOCK_EX : LOCK_SH);
+    const Lock lock(staging_, LOCK_SH);
     changes_ = parse_changes(read_all(staging_.descriptor()));
   }
-  const File file(open(below_root(CONFIG_DIR + name).c_str(), O_RDONLY));
-  if (!file.is_open()) throw Failure(ENTRY_NOT_FOUND);
-  content_ = parse_package(read_all(file.descriptor()));
   for (const Change& change : changes_) content_.apply(change);
 }
 
 void StagedPackage::stage(const Change& change) {
   if (!content_.apply(change)) return;
+  const Lock lock(staging_, LOCK_EX);
   write_all(staging_, format_change(name_, change));
   changes_.push_back(change);
 }
@@ -146,24 +194,30 @@ void StagedPackage::revert(const std::string& section, const std::string& option
                              (option.empty() || change.option == option);
     if (!is_reverted) kept += format_change(name_, change);
   }
-  clear_staging();
+  const Lock lock(staging_, LOCK_EX);
+  if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
   write_all(staging_, kept);
+  changes_.clear();
 }
 
 void StagedPackage::commit() {
   if (changes_.empty()) return;
-  const std::string path = below_root(CONFIG_DIR + name_);
-  const std::string draft_path = below_root(CONFIG_DIR + ("." + name_) + ".new");
+  wait_in_commit_window();
+  // The lock is on the file read when this was made; another commit may have renamed a new one
+  // over it since, and this one then replaces that in turn.
+  flock(file_.descriptor(), LOCK_EX);
+  {
+    const Lock lock(staging_, LOCK_EX);
+    if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
+  }
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) throw Failure(IO_ERROR);
-  const File draft(open(draft_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, status.st_mode & 0777));
-  write_all(draft, format_package(content_, false));
-  if (std::rename(draft_path.c_str(), path.c_str()) != 0) throw Failure(IO_ERROR);
-  clear_staging();
-}
-
-void StagedPackage::clear_staging() {
-  if (ftruncate(staging_.descriptor(), 0) != 0) throw Failure(IO_ERROR);
+  if (fstat(file_.descriptor(), &status) != 0 || lseek(file_.descriptor(), 0, SEEK_SET) != 0) {
+    throw Failure(IO_ERROR);
+  }
+  Package committed = parse_package(read_all(file_.descriptor()));
+  for (const Change& change : changes_) committed.apply(change, Placement::moved_to_end);
+  replace_file(below_root(CONFIG_DIR + name_), status.st_mode & 07777,
+               format_package(committed, false));
   changes_.clear();
 }
 

@@ -43,13 +43,14 @@ class File {
   int descriptor_;
 };
 
-/// A package with its staged changes applied. Its staging file stays locked while this lives, so
-/// that no edit is lost to a commit and no reader sees half of one.
+/// A package with its staged changes applied, read when this is made. The staging file is locked
+/// only for each read or write of it, never across them, so programs that edit one package at once
+/// lose each other's edits as on a router: their callers must serialise.
 class StagedPackage {
  public:
   enum class Access { read, write };
 
-  /// Throws if the package has no file, or a malformed one.
+  /// Throws MissingPackage if the package has no file, and a parse error for a malformed one.
   StagedPackage(const std::string& name, Access access);
 
   Package& content() { return content_; }
@@ -61,13 +62,14 @@ class StagedPackage {
   /// Drops the staged changes of an option, of a section or, with neither, of the package.
   void revert(const std::string& section, const std::string& option);
 
-  /// Replaces the package's file atomically and empties the staging file.
+  /// Empties the staging file, then writes the package with the changes read when this was made
+  /// and renames it over the file read then: an edit staged, or a commit made, by another program
+  /// since this was made is lost.
   void commit();
 
  private:
-  void clear_staging();
-
   std::string name_;
+  File file_;
   File staging_;
   Package content_;
   std::vector<Change> changes_;

@@ -84,6 +84,12 @@ std::string quoted(std::string_view text) {
   return word + "'";
 }
 
+bool has_control_character(std::string_view text) {
+  constexpr unsigned char DELETE = 0x7f;
+  return std::any_of(text.begin(), text.end(),
+                     [](unsigned char letter) { return letter < ' ' || letter == DELETE; });
+}
+
 bool is_name(std::string_view text) { return is_alphanumeric_or(text, "_"); }
 bool is_package_name(std::string_view text) { return is_alphanumeric_or(text, "_-"); }
 bool is_section_type(std::string_view text) { return is_alphanumeric_or(text, "_-.:/+@"); }

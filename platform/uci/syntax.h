@@ -35,6 +35,9 @@ class StatementReader {
 /// The text in single quotes, as one word.
 std::string quoted(std::string_view text);
 
+/// A byte below the blank, or DEL: values and types must not hold one.
+bool has_control_character(std::string_view text);
+
 bool is_name(std::string_view text);
 bool is_package_name(std::string_view text);
 bool is_section_type(std::string_view text);

@@ -20,7 +20,7 @@ config zone
 
 /// Shell text, and its output and error output.
 struct Case {
-  const char* script;
+  std::string script;
   const char* output;
 };
 
@@ -28,7 +28,7 @@ class Uci : public NodeTest {
  protected:
   Uci() {
     install_from_platform("/sbin/uci");
-    use_host_programs({"cat", "grep", "seq", "tail"});
+    use_host_programs({"cat", "grep", "rm", "stat", "tail"});
   }
 
   /// Each case starts in /etc/config, with the package "fw" as above and nothing staged.
@@ -49,9 +49,19 @@ TEST_F(Uci, Reads) {
       {"uci show fw",
        "fw.@zone[0]=zone\nfw.@zone[0].name='lan'\nfw.@zone[0].network='a' 'b c'\n"
        "fw.named=zone\nfw.named.name='it'\\''s'\nfw.@zone[2]=zone\nfw.@zone[2].network='only'\n"},
-      {"uci -X show fw.@zone[2].network", "fw.cfg034574.network='only'\n"},
+      // Internal names hold the position and a hash of the type, and follow the position.
+      {"uci -X show fw.@zone[0].name; uci delete fw.@zone[0]; uci -X show fw.@zone[1]; uci commit; "
+       "uci -X show fw.@zone[1]; uci add fw rule; uci add fw 'a b'",
+       "fw.cfg01dc81.name='lan'\nfw.cfg03dc81=zone\nfw.cfg03dc81.network='only'\n"
+       "fw.cfg02dc81=zone\nfw.cfg02dc81.network='only'\ncfg0392bd\ncfg045408\n"},
       {"uci set fw.@zone[2].x=1; uci -n export fw | tail -n 4",
-       "config zone 'cfg034574'\n\tlist network 'only'\n\toption x '1'\n\n"},
+       "config zone 'cfg03dc81'\n\tlist network 'only'\n\toption x '1'\n\n"},
+      // Two sections of one name and different types make the whole package unreadable.
+      {"echo 'config rule named' >>fw; uci show fw; echo $?; uci -n export fw; echo $?",
+       "uci: Parse error (section of different type overwrites prior section with same name) at "
+       "line 13\n1\n"
+       "uci: Parse error (section of different type overwrites prior section with same name) at "
+       "line 13\n1\n"},
   });
 }
 
@@ -59,11 +69,20 @@ TEST_F(Uci, ReportsFailures) {
   check({
       {"uci get fw.@zone[0].empty; echo $?", "uci: Entry not found\n1\n"},
       {"for s in 3 -4 x; do uci -q get fw.@zone[$s]; echo $?; done", "1\n1\n1\n"},
-      {"for c in show changes commit; do uci -q $c no; echo $?; done; uci set no.s=t",
-       "1\n1\n1\nuci: Entry not found\n"},
-      {"uci set fw.missing.x=1; echo $?", "uci: Invalid argument\n1\n"},
-      {"uci set 'fw.named.a b=1'; uci show ../fw; uci changes",
-       "uci: Parse error\nuci: Parse error\n"},
+      {"for c in 'get no.s' 'show no' 'changes no' 'commit no' 'set no.s=t'; do uci $c; echo $?; "
+       "done; uci -q get no.s; echo $?; uci -q add no zone; echo $?",
+       "uci: Entry not found\n1\nuci: Entry not found\n1\nuci: Entry not found\n1\n"
+       "uci: Entry not found\n1\nuci: Entry not found\n1\n1\n3\n"},
+      {"uci set fw.missing.x=1; echo $?; uci set fw.missing=; echo $?",
+       "uci: Invalid argument\n1\n0\n"},
+      {"uci delete fw.@zone[0].network=x; echo $?; uci rename fw.named=a-b; echo $?",
+       "1\nuci: Entry not found\n1\n"},
+      {"uci set 'fw.named.a b=1'; uci set fw.a-b=t; uci show ../fw; uci changes",
+       "uci: Parse error\nuci: Parse error\nuci: Parse error\n"},
+      // A control character would break the line form of the staging file and the package.
+      {"uci set \"fw.named.name=$(printf 'a\\001b')\"; echo $?; uci add_list 'fw.named.n=a\nb'; "
+       "uci add fw \"$(printf 'a\\177')\"; uci changes",
+       "uci: Parse error\n1\nuci: Parse error\nuci: Parse error\n"},
       {"echo \"option x 'open\" >>fw; uci set fw.named.x=1; echo $?",
        "uci: Parse error (unterminated quote) at line 13\n1\n"},
   });
@@ -75,7 +94,8 @@ TEST_F(Uci, StagesEdits) {
       {"uci set fw.named=zone; uci set fw.named.name=; uci changes fw",
        "fw.named='zone'\n-fw.named.name\n"},
       {"uci add_list fw.named.name=-q; uci show fw.named.name", "fw.named.name='it'\\''s' '-q'\n"},
-      {"uci delete fw.@zone[0].network=0; uci get fw.@zone[0].network", "b c\n"},
+      {"uci delete fw.@zone[0].network=0; uci get fw.@zone[0].network; uci changes",
+       "b c\n-fw.cfg01dc81.network\n"},
       {"uci del_list fw.@zone[2].network=only; uci show fw.@zone[2]", "fw.@zone[2]=zone\n"},
       {"uci rename fw.@zone[0]=first; uci commit; grep first fw", "config zone 'first'\n"},
       {"uci delete fw.named; uci set fw.$(uci add fw zone).name=new; uci get fw.@zone[2].name",
@@ -83,25 +103,48 @@ TEST_F(Uci, StagesEdits) {
       {"uci set fw.named.a=1; uci set fw.named.b=2; uci revert fw.named.a; uci changes; "
        "uci revert fw; uci changes",
        "fw.named.b='2'\n"},
+      {"umask 022; rm -r \"$IPKG_INSTROOT/tmp/.uci\"; uci set fw.named.a=1; "
+       "stat -c %a \"$IPKG_INSTROOT/tmp/.uci\" \"$IPKG_INSTROOT/tmp/.uci/fw\"",
+       "755\n644\n"},
   });
 }
 
 TEST_F(Uci, CommitsAndRunsBatches) {
   check({
-      {"uci delete fw.@zone[0]; uci set 'fw.named.name=a\n#b'; grep -c lan fw; uci commit; "
+      {"uci delete fw.@zone[0]; uci set 'fw.named.name=a #b'; grep -c lan fw; uci commit; "
        "uci changes; cat fw",
-       "1\n\nconfig zone 'named'\n\toption name 'a\n#b'\n\nconfig zone\n\tlist network 'only'\n\n"},
-      {"uci batch <<'END'\nset fw.missing.x=1\nbogus\nset fw.named.x='a '\\''b\nc'\nEND\n"
+       "1\n\nconfig zone 'named'\n\toption name 'a #b'\n\nconfig zone\n\tlist network 'only'\n\n"},
+      // An option set again or extended moves to the end of its section, but only at the commit.
+      {"uci set fw.named.a=1; uci set fw.named.b=2; uci commit; uci set fw.named.name=x; "
+       "uci add_list fw.named.a=3; uci show fw.named; uci commit; uci show fw.named",
+       "fw.named=zone\nfw.named.name='x'\nfw.named.a='1' '3'\nfw.named.b='2'\n"
+       "fw.named=zone\nfw.named.b='2'\nfw.named.name='x'\nfw.named.a='1' '3'\n"},
+      {"uci batch <<'END'\nset fw.missing.x=1\nbogus\nset fw.named.x='a '\\''b c'\nEND\n"
        "echo $?; uci get fw.named.x",
-       "uci: Invalid argument\nuci: Unknown command\n0\na 'b\nc\n"},
+       "uci: Invalid argument\nUnknown command\n0\na 'b c\n"},
   });
 }
 
-TEST_F(Uci, LosesNoEditToConcurrentCommits) {
-  check(
-      {{"for n in $(seq 24); do (uci add_list fw.named.n=$n; uci commit fw) & done; wait; "
-        "grep -c 'list n ' fw",
-        "24\n"}});
+/// Stages one item and starts a commit that waits inside its window, between reading the staged
+/// changes and emptying the staging file, until the case closes descriptor 3.
+std::string after_commit_waits_in_window(std::string_view script) {
+  return concat(
+      {R"(w="$IPKG_INSTROOT/window"; [ -p "$w" ] || mkfifo "$w"; uci add_list fw.named.n=1; )",
+       R"(UCI_TEST_COMMIT_WINDOW="$w" uci commit fw & exec 3>"$w"; )", script});
+}
+
+TEST_F(Uci, LosesEditsToConcurrentCommits) {
+  use_host_programs({"mkfifo"});
+  check({
+      // An edit staged in the window goes with the staging file, though the commits take turns.
+      {after_commit_waits_in_window("uci add_list fw.named.n=2; exec 3>&-; wait; uci commit fw; "
+                                    "uci changes; uci get fw.named.n"),
+       "1\n"},
+      // The waiting commit renames its file over the one that the other commit wrote.
+      {after_commit_waits_in_window("uci add_list fw.named.n=2; uci commit fw; uci get fw.named.n; "
+                                    "exec 3>&-; wait; uci get fw.named.n"),
+       "1 2\n1\n"},
+  });
 }
 
 }  // namespace

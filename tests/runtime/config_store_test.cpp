@@ -47,9 +47,8 @@ TEST_F(ConfigStoreTest, ReadsNeverFail) {
   for (const char* text : {"0", "no", "n", "off", "false"}) EXPECT_FALSE(uci_is_true(text)) << text;
 }
 
-TEST_F(ConfigStoreTest, AnyTextSurvivesTheStore) {
-  for (const char* text :
-       {"it's", "a\nset network.lan.evil=1", "'\\''", "\" # \\", "-q", "a=b.c"}) {
+TEST_F(ConfigStoreTest, AnyTextOfOneLineSurvivesTheStore) {
+  for (const char* text : {"it's", "'\\''", "\" # \\", "-q", "a=b.c", "set network.lan.evil=1"}) {
     uci_set("network.lan.single", text);
     uci_set_options("network.lan", {{"batched", text}});
     uci_commit("network");
@@ -58,6 +57,47 @@ TEST_F(ConfigStoreTest, AnyTextSurvivesTheStore) {
     EXPECT_TRUE(section.matches({{"single", text}, {"batched", text}})) << text;
   }
   EXPECT_THROW(uci_set_options("network.missing", {{"a", "b"}}), Failure);
+}
+
+TEST_F(ConfigStoreTest, AControlCharacterFailsTheWholeEditAndStagesNothing) {
+  using Edit = std::function<void(const std::string&)>;
+  const std::pair<const char*, Edit> edits[] = {
+      {"network.lan.single", [](const auto& text) { uci_set("network.lan.single", text); }},
+      {"network.lan.batched",
+       [](const auto& text) {
+         uci_set_options("network.lan", {{"proto", "static"}, {"batched", text}});
+       }},
+      {"network.lan.",
+       [](const auto& text) {
+         uci_set_options("network.lan", {{text, "1"}});
+       }},
+      {"firewall.@rule.name",
+       [](const auto& text) {
+         uci_add_section("firewall", "rule", {{"src", "a"}, {"name", text}});
+       }},
+      {"firewall.second.network",
+       [](const auto& text) { uci_add_list("firewall.second.network", text); }},
+      {"firewall.second.network",
+       [](const auto& text) {
+         uci_replace_list("firewall.second.network", {"x", text});
+       }},
+      {"network.lan", [](const auto& text) { uci_rename("network.lan", text); }},
+  };
+  for (const char* text : {"a\nset network.lan.evil=1", "a\tb", "\x01", "\x7f"}) {
+    for (const auto& [path, edit] : edits) {
+      try {
+        edit(text);
+        ADD_FAILURE() << path << " took " << printable(text);
+      } catch (const Failure& failure) {
+        EXPECT_THAT(failure.what(), HasSubstr(concat({"Cannot change ", path})));
+        EXPECT_FALSE(has_control_characters(failure.what()));
+      }
+    }
+  }
+  EXPECT_THAT(call({"uci_add_list", "firewall.first.network", "a\nb"}).errors,
+              StartsWith("qm-function: Cannot change firewall.first.network: the configuration "
+                         "takes no control character\n"));
+  EXPECT_EQ(run({"uci", "changes"}).output, "");
 }
 
 TEST_F(ConfigStoreTest, EditsThatChangeNothingStageNothing) {
@@ -117,6 +157,25 @@ TEST_F(ConfigStoreTest, AFailedCommitLeavesTheLaterPackagesStaged) {
   output_of({"apply_changes", "qm-poked", "firewall", "network"});
   EXPECT_THAT(applied(), ElementsAre("qm-poked"));
   EXPECT_TRUE(uci_has_changes("network"));
+}
+
+// The store's commit waits in its window, between reading the staged changes and emptying them,
+// until the test lets it go. An edit that another program stages meanwhile would be lost.
+TEST_F(ConfigStoreTest, NoEditIsLostToACommitAndNoHookWaitsForATurn) {
+  use_host_programs({"mkfifo", "sleep"});
+  put_script("/usr/lib/quelmar/hooks.d/500-again", R"([ "$1" = firewall ] || exit 0
+qm-function uci_add_list network.lan.again 1 && qm-function apply_changes network)");
+  const auto* script = R"(w="$IPKG_INSTROOT/window"; mkfifo "$w"
+qm-function uci_add_list firewall.second.network x
+UCI_TEST_COMMIT_WINDOW="$w" qm-function apply_changes firewall & exec 3>"$w"
+qm-function uci_add_list firewall.second.network y 3>&- & edit=$!
+# Only an edit that takes no turn ends while the commit waits.
+tries=0; while kill -0 $edit 2>/dev/null && [ $tries -lt 20 ]; do sleep 0.1; tries=$((tries + 1)); done
+exec 3>&-; rm "$w"; wait
+qm-function apply_changes firewall
+uci get firewall.second.network; uci get network.lan.again)";
+  EXPECT_EQ(run({"sh", "-c", script}).output, "a b x y\n1\n");
+  EXPECT_THAT(applied(), ElementsAre("firewall", "network", "firewall"));
 }
 
 TEST_F(ConfigStoreTest, TheCoreHookReloadsThePlatform) {

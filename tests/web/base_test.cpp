@@ -171,6 +171,12 @@ TEST_F(BasePage, AddsAndDeletesForwardingsAndNothingElse) {
   get({"action_portmapping"}, "wan_del_section=old&wan=Add&src_dport=1");
   EXPECT_EQ(uci_sections("firewall").size(), 2U);
   EXPECT_FALSE(uci_find("firewall.old") || uci_has_changes("firewall"));
+
+  // A line end would forge a line of the store's own; the page says why and stages nothing.
+  EXPECT_THAT(post({"action_portmapping"}, {{"wan", "Add", {}}, {"dest_ip", "a\nb", {}}}),
+              HasSubstr("Cannot change firewall.@redirect.dest_ip: the configuration takes no "
+                        "control character"));
+  EXPECT_FALSE(uci_has_changes("firewall"));
 }
 
 TEST_F(BasePage, OffersTheTunnelsPortsOnlyWhenTheCertificateHasSome) {
