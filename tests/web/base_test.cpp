@@ -174,8 +174,7 @@ TEST_F(BasePage, AddsAndDeletesForwardingsAndNothingElse) {
 
   // A line end would forge a line of the store's own; the page says why and stages nothing.
   EXPECT_THAT(post({"action_portmapping"}, {{"wan", "Add", {}}, {"dest_ip", "a\nb", {}}}),
-              HasSubstr("Cannot change firewall.@redirect.dest_ip: the configuration takes no "
-                        "control character"));
+              HasSubstr("holds a line break or another control character"));
   EXPECT_FALSE(uci_has_changes("firewall"));
 }
 
