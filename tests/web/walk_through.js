@@ -170,7 +170,11 @@ async function mapPorts(page) {
     await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
   }
   assert(targets().includes('172.16.0.2'));
-  await follow(page, form.getByTitle('Del').first());
+  const remove = form.getByTitle('Del').first();
+  // Its caption, the section's name, shows: no rule of an icon button hides it.
+  const caption = await remove.evaluate((button) => getComputedStyle(button).color);
+  assert.notEqual(caption, 'rgba(0, 0, 0, 0)');
+  await follow(page, remove);
   assert.deepEqual([...new Set(targets())], ['172.16.0.3']);
 }
 
