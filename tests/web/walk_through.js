@@ -40,6 +40,13 @@ async function downloaded(page, target) {
   return { name: download.suggestedFilename(), content: fs.readFileSync(await download.path()) };
 }
 
+/// How much of the map its cell shows, beside how large the map is and where the cell starts.
+const mapInView = (page) => page.locator('#neighbor_section iframe').evaluate((frame) => {
+  const cell = frame.parentElement.getBoundingClientRect();
+  const shown = Math.min(cell.width, frame.offsetWidth);
+  return { shown, width: frame.offsetWidth, height: frame.offsetHeight, left: cell.left };
+});
+
 async function readStatus(page) {
   learnMesh();
   await page.goto(address);
@@ -51,6 +58,14 @@ async function readStatus(page) {
   await page.locator('#network_table_lan').getByText('172.16.0.1').waitFor();
   await page.locator('#status_rows img').first().waitFor({ state: 'detached' });
   assert.doesNotMatch(await page.innerText('#status_rows'), /No response/);
+
+  const wide = page.viewportSize();
+  let map = await mapInView(page);
+  assert(map.shown >= 500 && map.height >= 450, JSON.stringify(map));
+  await page.setViewportSize({ width: 390, height: wide.height });
+  map = await mapInView(page);
+  assert(map.width >= 500 && map.height >= 450 && map.left < 390, JSON.stringify(map));
+  await page.setViewportSize(wide);
 }
 
 async function logIn(page) {
@@ -159,7 +174,11 @@ async function mapPorts(page) {
     await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
   }
   assert(targets().includes('172.16.0.2'));
-  await follow(page, form.getByTitle('Del').first());
+  const remove = form.getByTitle('Del').first();
+  // Its caption, the section's name, shows: no rule of an icon button hides it.
+  const caption = await remove.evaluate((button) => getComputedStyle(button).color);
+  assert.notEqual(caption, 'rgba(0, 0, 0, 0)');
+  await follow(page, remove);
   assert.deepEqual([...new Set(targets())], ['172.16.0.3']);
 }
 
