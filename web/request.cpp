@@ -17,6 +17,12 @@ std::string& stored_session_token() {
   return token;
 }
 
+/// The query as the browser sent it, token and all.
+std::string& stored_query() {
+  static std::string query;
+  return query;
+}
+
 std::string percent_decode(std::string_view text) {
   std::string decoded;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -66,6 +72,15 @@ std::optional<std::string> read_body() {
   return body;
 }
 
+/// The pieces of a query but the login's token.
+std::string without_token(std::string_view query) {
+  Strings kept;
+  for (const auto& pair : split_words(query, "&")) {
+    if (percent_decode(before(pair, "=")) != TOKEN_PARAMETER) kept.push_back(pair);
+  }
+  return join(kept, "&");
+}
+
 }  // namespace
 
 FormFields parse_urlencoded(std::string_view text) {
@@ -105,7 +120,16 @@ bool is_token_of(std::string_view given, std::string_view token) {
 
 void take_session_token() {
   stored_session_token() = environment_value(SESSION_TOKEN_VARIABLE);
+  stored_query() = environment_value("QUERY_STRING");
+  const std::string address(environment_value("REQUEST_URI"));
   ::unsetenv(SESSION_TOKEN_VARIABLE);
+  // The cookie is the login itself, and an action link brings the token in its query.
+  ::unsetenv("HTTP_COOKIE");
+  ::setenv("QUERY_STRING", without_token(stored_query()).c_str(), 1);
+  if (contains(address, "?")) {
+    const auto cleaned = concat({before(address, "?"), "?", without_token(after(address, "?"))});
+    ::setenv("REQUEST_URI", cleaned.c_str(), 1);
+  }
 }
 
 const std::string& session_token() { return stored_session_token(); }
@@ -137,8 +161,7 @@ std::optional<Request> parse_request(std::string_view query, std::string_view co
 std::optional<Request> read_request(Strings arguments) {
   const auto body = read_body();
   if (!body) return std::nullopt;
-  auto request =
-      parse_request(environment_value("QUERY_STRING"), environment_value("CONTENT_TYPE"), *body);
+  auto request = parse_request(stored_query(), environment_value("CONTENT_TYPE"), *body);
   if (!request) return std::nullopt;
   request->arguments = std::move(arguments);
   const BrowserMarks marks{environment_value("HTTP_SEC_FETCH_SITE"),

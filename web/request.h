@@ -49,7 +49,9 @@ constexpr std::string_view TOKEN_PARAMETER = "token";
 bool is_token_of(std::string_view given, std::string_view token);
 
 /// Takes the login's token from this program's environment, where the framework's adapter puts it,
-/// and removes it there, so that no program that this one starts learns it. Called once, first.
+/// and removes it there, from the query and from the request's address, and removes the session's
+/// cookie, so that no program that this one starts learns the login. Called once, first: the
+/// request's parameters are read from what it took.
 void take_session_token();
 
 /// The token of the operator's login, which the pages put into their forms and action links; empty

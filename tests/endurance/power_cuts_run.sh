@@ -95,11 +95,13 @@ request_fits_key() {
   on_node stat -c %a "$KEYS.key"
 }
 
-CERTIFICATE_PAGE='/usr/lib/quelmar/qm-web action_qm_openvpn'
+# The page changes something only for a request that carries the token of the operator's login.
+TOKEN=0f1e2d3c4b5a69788796a5b4c3d2e1f0
+CERTIFICATE_PAGE="QM_WEB_SESSION_TOKEN=$TOKEN /usr/lib/quelmar/qm-web action_qm_openvpn"
 
 a_key_generation() {
   local form='generate&openssl.organizationName=Jo&openssl.commonName&openssl.EmailAddress=jo@example.org'
-  form+="&confirm_overwrite_key_id=$(fingerprint key rsa | tr ' ' +)"
+  form+="&confirm_overwrite_key_id=$(fingerprint key rsa | tr ' ' +)&token=$TOKEN"
   cut_short "QUERY_STRING='$form' $CERTIFICATE_PAGE" request_fits_key
 }
 
@@ -109,7 +111,7 @@ a_certificate_upload() {
     lab sign <"$CA_DIR/node.csr"
     printf -- '\r\n--part--\r\n'
   } | put /lab/upload
-  cut_short "QUERY_STRING=upload CONTENT_TYPE='multipart/form-data; boundary=part' \
+  cut_short "QUERY_STRING='upload&token=$TOKEN' CONTENT_TYPE='multipart/form-data; boundary=part' \
     CONTENT_LENGTH=\$(wc -c </lab/upload) $CERTIFICATE_PAGE </lab/upload" certificate
 }
 

@@ -128,5 +128,29 @@ on_node uci commit uhttpd
 on_node reload_config
 expect_eq "$(target_of 'http://172.16.0.1/cgi-bin/luci?a=b')" "$BASE?a=b"
 
+# Each login has a token of its own, and takes no other: not a second login's, nor, after a logout,
+# the one that it had before.
+token_of() {
+  fetch "$@" "$BASE/quelmar/basis/bericht" |
+    grep -oP 'name="token" value="\K[0-9a-f]{32}(?=")' | head -n 1
+}
+# generate TOKEN CURL_OPTION...: the status of a request for a report with that token.
+generate() {
+  status_of "${@:2}" --referer "$BASE/quelmar/status/overview" \
+    "$BASE/quelmar/basis/bericht?generate=1&token=$1"
+}
+log_in_again() { grep -o 'sysauth=[0-9a-f]*' <<<"$(log_in "$(root_password)" "$BASE/quelmar")"; }
+second=(--cookie "$(log_in_again)")
+second_token=$(token_of "${second[@]}")
+expect_match "$second_token" '^[0-9a-f]{32}$'
+[ "$second_token" != "$token" ] || fail "two logins have the same token"
+expect_eq "$(generate "$token" "${second[@]}")" 403
+expect_eq "$(generate "$second_token" "${session[@]}")" 403
+expect_eq "$(generate "$second_token" "${second[@]}")" 200
+
 fetch "${session[@]}" "$BASE/admin/logout"
 expect_eq "$(status_of "${session[@]}" "$BASE/quelmar/basis/bericht")" 403
+session=(--cookie "$(log_in_again)")
+expect_match "$(token_of "${session[@]}")" '^[0-9a-f]{32}$'
+[ "$(token_of "${session[@]}")" != "$token" ] || fail "a new login has the token of the last one"
+expect_eq "$(generate "$token" "${session[@]}")" 403

@@ -82,13 +82,21 @@ TEST_F(BasePage, ChangesNothingForARequestWithoutTheLoginsToken) {
   EXPECT_FALSE(file_exists("/records/operations"));
   EXPECT_THAT(applied(), IsEmpty());
 
-  // A plain view needs none, and the token reaches no program that the page starts.
+  // A plain view needs none. Neither the token, in whatever place it came, nor the login's cookie
+  // reaches a program that the page starts.
+  set_environment("HTTP_COOKIE", "sysauth=5f1614913532587f6941e2f559b5d72f");
   replace("get_variable",
-          R"(echo "${QM_WEB_SESSION_TOKEN-unset}" >>"$IPKG_INSTROOT/records/token")");
+          R"(echo "${QM_WEB_SESSION_TOKEN-unset}|${HTTP_COOKIE-unset}|$QUERY_STRING|)"
+          R"($REQUEST_URI" >>"$IPKG_INSTROOT/records/token")");
   EXPECT_THAT(get({"action_network"}),
               AllOf(HasSubstr("Quelmar-ID / Network ID"),
                     HasSubstr(concat({"name=\"token\" value=\"", SESSION_TOKEN, "\""}))));
-  EXPECT_THAT(read_lines("/records/token"), ElementsAre("unset"));
+  sent_token = SESSION_TOKEN;
+  set_environment("REQUEST_URI", concat({"/base/page?new_quelmar_id=x&token=", SESSION_TOKEN}));
+  EXPECT_THAT(get({"action_network"}, "new_quelmar_id=x"), HasSubstr("quelmar ID is invalid"));
+  EXPECT_THAT(
+      read_lines("/records/token"),
+      ElementsAre("unset|unset||", "unset|unset|new_quelmar_id=x|/base/page?new_quelmar_id=x"));
 }
 
 TEST_F(BasePage, StartsPackageWorkAndSavesOnlyWhatChanged) {
