@@ -183,7 +183,12 @@ ServiceDescriptions get_olsr_services(std::string_view type) {
 }
 
 void update_olsr_services() {
-  if (!notify_services("olsr", get_olsr_services()).empty()) apply_changes({"qm-core"});
+  const auto services = get_olsr_services();
+  if (services.empty()) return;
+  // Refused lines change nothing else: every intake that finds announcements refreshes the DNS
+  // and NTP servers.
+  notify_services("olsr", services);
+  apply_changes({"qm-core"});
 }
 
 void remove_old_olsr_services() {

@@ -187,6 +187,7 @@ TEST_F(IntakeTest, ARewrittenRecordMakesRoomForTheRealService) {
   put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw\t#192.168.0.246\n");
   set_uptime(Minutes(60));
   output_of({"update_olsr_services"});
+  EXPECT_THAT(applied(), ElementsAre("qm-core"));
   output_of({"remove_old_olsr_services"});
   EXPECT_THAT(records(), IsEmpty());
   output_of({"update_olsr_services"});
