@@ -1,10 +1,13 @@
 #include "lifecycle/installer.h"
 
+#include <unistd.h>
+
 #include "lifecycle/repository.h"
 #include "network/dns.h"
 #include "runtime/change_hooks.h"
 #include "runtime/config_store.h"
 #include "runtime/custom_log.h"
+#include "runtime/descriptor.h"
 #include "runtime/error_context.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
@@ -58,6 +61,23 @@ void enable_installed_modules(const Strings& candidates) {
     Command({"qm-function", "enable_qm_module", module}).run();
     enabled.push_back(module);
   }
+}
+
+void run_opkg_action(std::string_view action, const Strings& arguments) {
+  if (action == "install") return install_from_quelmar_repository(arguments);
+  if (action == "remove") return remove_quelmar_modules(arguments);
+  if (action == "list") return list_repository_packages(arguments);
+  run_on_packages({std::string(action)}, arguments);
+}
+
+/// The lines with the control characters within each replaced. What the package manager tells of
+/// packages comes from the repository's lists, which the network's server chose, and reaches the
+/// operator's terminal, where an escape sequence would act.
+std::string printable_lines(std::string_view lines) {
+  std::string shown;
+  for (const auto& line : split(lines, '\n')) shown.append(printable(line)).push_back('\n');
+  shown.pop_back();
+  return shown;
 }
 
 }  // namespace
@@ -127,10 +147,21 @@ void install_missing_modules() {
 }
 
 void run_opkg_command(std::string_view action, const Strings& arguments) {
-  if (action == "install") return install_from_quelmar_repository(arguments);
-  if (action == "remove") return remove_quelmar_modules(arguments);
-  if (action == "list") return list_repository_packages(arguments);
-  run_on_packages({std::string(action)}, arguments);
+  const auto work = [&] {
+    return exit_status_of([&] {
+      run_opkg_action(action, arguments);
+      return true;
+    });
+  };
+  const auto outcome = Command::forked(work)
+                           .output_to([](std::string_view lines) { print(printable_lines(lines)); })
+                           .errors_to([](std::string_view lines) {
+                             if (!write_all(STDERR_FILENO, printable_lines(lines))) {
+                               fail_with_errno("write", "the errors");
+                             }
+                           })
+                           .run();
+  if (!outcome.ok()) throw ReportedFailure(outcome.status);
 }
 
 }  // namespace qm

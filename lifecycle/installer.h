@@ -27,7 +27,7 @@ void redirect_to_opkg_quelmar_logfile(std::string_view operation, const Strings&
 /// The boot job `install_missing_modules`. It queues itself again while the node is young.
 void install_missing_modules();
 
-/// The command `opkg-qmx`.
+/// The command `opkg-qmx`. What it prints has the control characters within each line replaced.
 void run_opkg_command(std::string_view action, const Strings& arguments);
 
 }  // namespace qm

@@ -147,6 +147,19 @@ TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
             "qm-core - 3\nqm-olsr2 - 2 - The OLSRv2 module\ntool - 1 - A ?[2J?tool\n");
 }
 
+TEST_F(InstallerTest, ShowsWhatTheRepositorySaysWithItsControlCharactersReplaced) {
+  // The package manager repeats the lists' text, on its output and in its complaints.
+  stand_in("opkg", R"(case "$*" in
+      status*) echo 'Architecture: mipsel_24kc' ;;
+      *) printf 'Package: tool\nDescription: A \033[2J\ttool\n\n'
+         printf ' * Cannot find dependency \033]0;x\007 for tool\n' >&2 ;;
+    esac)");
+  const auto outcome = run({"opkg-qmx", "info", "tool"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, "Package: tool\nDescription: A ?[2J?tool\n\n");
+  EXPECT_EQ(outcome.errors, " * Cannot find dependency ?]0;x? for tool\n");
+}
+
 TEST_F(InstallerTest, RefusesARepositoryThatWouldAddALineToTheConfiguration) {
   output_of({"set_configured_quelmar_opkg_repository_url", "http://mine"});
   for (const char* url :
