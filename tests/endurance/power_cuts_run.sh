@@ -60,11 +60,18 @@ END
   cut_short 'cp /lab/announcements /var/run/services_olsr; qm-function update_olsr_services' records
 }
 
-# One line for each section. Their order depends on which hook came first, and means nothing.
+# One line for each section. Their order depends on which hook came first, and means nothing; so
+# does the order of a section's options, since an option set again moves to the end at the commit.
+# The items of one list keep their order.
 settings() {
-  node_sh 'uci commit; uci export; cat /etc/crontabs/root' |
+  node_sh 'uci commit; uci export' |
     awk '/^package/ { package = $2 } /^(package|config)/ { printf "\n%s", package } { printf " %s", $0 }' |
-    sort
+    while IFS=$'\t' read -r -a parts; do
+      printf '%s' "${parts[0]-}"
+      ((${#parts[@]} < 2)) || printf '\t%s\n' "${parts[@]:1}" | sort -s -k2,2 | tr -d '\n'
+      echo
+    done | sort
+  node_sh 'cat /etc/crontabs/root'
 }
 
 a_migration() {
