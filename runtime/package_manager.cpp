@@ -27,13 +27,13 @@ Strings opkg_command(const Strings& arguments) {
   return argv;
 }
 
-/// Tries again while another run holds the lock, until the patience is spent.
+/// Tries again while another run holds the lock, until the patience is spent. It counts its pauses
+/// rather than read the clock, which jumps when the node learns the time.
 Outcome wait_for_package_manager(const std::function<Outcome()>& attempt) {
-  const auto deadline = epoch_seconds() + PACKAGE_MANAGER_PATIENCE;
-  while (true) {
+  for (Seconds waited{0};; waited += PAUSE_BETWEEN_TRIES) {
     auto outcome = attempt();
     if (!is_busy(outcome)) return outcome;
-    if (epoch_seconds() >= deadline) {
+    if (waited >= PACKAGE_MANAGER_PATIENCE) {
       fail(concat({"The package manager stayed busy for ",
                    decimal(PACKAGE_MANAGER_PATIENCE.count()), " seconds: ", trim(outcome.errors)}));
     }

@@ -56,3 +56,25 @@ on_node qm-update-status-dump
 expect_complete_dump
 expect_no_match "$(dump)" '"qm_olsr":"1"'
 expect_match "$(dump)" '"qm_ipv6_mainip":"",.*"sys_os_type":"",.*"qm_olsrd_status":"0".*"qm_vpn_status":""'
+
+step "It waits for an installation across a jump of the clock"
+# The clock jumps an hour after the first try that finds the lock taken, and the installation that
+# holds it ends after the second.
+put /tmp/probe/opkg 755 <<'END'
+#!/bin/sh
+/bin/opkg "$@"
+status=$?
+[ "$status" != 255 ] || case $(echo >>/tmp/opkg-busy && wc -l </tmp/opkg-busy) in
+  1) printf '%12d\n' 3600 >/lab/clock-shift ;;
+  2) echo >/tmp/opkg-release ;;
+esac
+exit "$status"
+END
+node_sh ': >/tmp/opkg-busy; mkfifo /tmp/opkg-release; mkdir -p /var/lock
+  flock /var/lock/opkg.lock sh -c "read -r _ </tmp/opkg-release" </dev/null >/dev/null 2>&1 &'
+# shellcheck disable=SC2016
+eventually prints 'status 255' node_sh 'opkg status base-files >/dev/null 2>&1 || echo "status $?"'
+# shellcheck disable=SC2016
+node_sh 'PATH=/tmp/probe:$PATH qm-update-status-dump'
+expect_match "$(dump)" '"sys_os_arc":"mipsel_24kc".*"qm_core_ver":"[0-9]'
+expect_not log_has 'stayed busy'
