@@ -36,15 +36,21 @@ void save_uci_listing(std::string_view package, std::string_view file) {
 }
 
 /// Last of its part, since it may wait for an installation. When that takes too long, the file
-/// tells why the listing is missing.
+/// tells why the listing is missing; when the package manager fails otherwise, the part fails as
+/// at any other step.
 void save_installed_packages() {
   constexpr std::string_view file = "opkg_installed.txt";
+  std::string listing;
+  int status = 0;
   try {
-    write_file(file, query_package_manager({"list-installed"}));
+    status = run_package_manager({"list-installed"}, nullptr,
+                                 [&listing](std::string_view lines) { listing += lines; });
   } catch (const Failure& failure) {
     write_file(file, concat({failure.what(), "\n"}));
     throw;
   }
+  write_file(file, listing);
+  if (status != 0) throw Failure(concat({"opkg ended with status ", decimal(status)}), status);
 }
 
 void save_directory_listing(std::string_view directory, std::string_view file) {

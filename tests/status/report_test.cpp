@@ -81,6 +81,11 @@ TEST_F(Report, SystemPartWaitsForThePackageManager) {
               StartsWith("The package manager stayed busy for 600 seconds"));
   EXPECT_TRUE(file_exists("/tmp/uptime.txt"));
   EXPECT_EQ(read_text("/tmp/banner"), "restarted\n");
+
+  // Any other failure of the package manager fails the part, with what it listed kept.
+  stand_in("opkg", "echo 'qm-core - 3'; exit 1");
+  EXPECT_NE(run(part).status, 0);
+  EXPECT_EQ(read_text("/tmp/opkg_installed.txt"), "qm-core - 3\n");
 }
 
 TEST_F(Report, ScansOnlyWhereTheToolIsInstalled) {
