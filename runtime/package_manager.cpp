@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "runtime/descriptor.h"
 #include "runtime/failure.h"
 
@@ -19,6 +21,15 @@ constexpr Seconds PAUSE_BETWEEN_TRIES{2};
 
 bool is_busy(const Outcome& outcome) {
   return outcome.status == BUSY_STATUS && contains(outcome.errors, BUSY_MESSAGE);
+}
+
+/// A run that changes packages tries once: a second installation beside a running one is refused,
+/// and the refusal shows in the log. A query waits, so that what it reports is whole.
+bool changes_packages(const Strings& arguments) {
+  const auto action = std::find_if(arguments.begin(), arguments.end(), [](const auto& word) {
+    return is_in_list(word, "install remove upgrade update list list-installed info status");
+  });
+  return action != arguments.end() && is_in_list(*action, "install remove upgrade update");
 }
 
 Strings opkg_command(const Strings& arguments) {
@@ -79,19 +90,23 @@ std::string query_package_manager(const Strings& arguments) {
 int run_package_manager(const Strings& arguments, const PackageManagerSurroundings& surroundings,
                         const LineSink& output) {
   const bool merged = are_errors_with_output();
+  const bool waits = !changes_packages(arguments);
   const LineSink forward = output ? output : LineSink(print);
   const auto attempt = [&] {
+    // The word that the lock is taken is kept back only from a run that will try again.
     std::string busy;
+    const auto shown = [&busy, waits](std::string_view lines) {
+      return waits ? without_busy_message(lines, busy) : std::string(lines);
+    };
     Command command(opkg_command(arguments));
     if (merged) {
       command.merge_errors().output_to([&](std::string_view lines) {
-        const auto rest = without_busy_message(lines, busy);
+        const auto rest = shown(lines);
         if (!rest.empty()) forward(rest);
       });
     } else {
-      command.errors_to([&busy](std::string_view lines) {
-        const auto rest = without_busy_message(lines, busy);
-        if (!write_all(STDERR_FILENO, rest)) fail_with_errno("write", "the errors");
+      command.errors_to([&shown](std::string_view lines) {
+        if (!write_all(STDERR_FILENO, shown(lines))) fail_with_errno("write", "the errors");
       });
       if (output) command.output_to(output);
     }
@@ -99,13 +114,13 @@ int run_package_manager(const Strings& arguments, const PackageManagerSurroundin
     outcome.errors = busy;
     return outcome;
   };
-  return wait_for_package_manager([&] {
-           if (!surroundings) return attempt();
-           Outcome outcome;
-           surroundings([&] { outcome = attempt(); });
-           return outcome;
-         })
-      .status;
+  const auto surrounded = [&] {
+    if (!surroundings) return attempt();
+    Outcome outcome;
+    surroundings([&] { outcome = attempt(); });
+    return outcome;
+  };
+  return (waits ? wait_for_package_manager(surrounded) : surrounded()).status;
 }
 
 }  // namespace qm

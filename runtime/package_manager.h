@@ -1,6 +1,7 @@
 // The one door to the package manager. It takes an exclusive lock for every command, queries
-// included, and gives up at once while another run holds it; so each run here waits for that run
-// to end, within a bound, by trying again.
+// included, and gives up at once while another run holds it; so a query here waits for that run to
+// end, within a bound, by trying again. A run that changes packages tries once, and a second
+// installation beside a running one fails with the package manager's own word for it.
 #pragma once
 
 #include <functional>
@@ -23,8 +24,8 @@ using PackageManagerSurroundings = std::function<void(const std::function<void()
 std::string query_package_manager(const Strings& arguments);
 
 /// Runs `opkg` with these arguments, each attempt inside `surroundings` when given, on this
-/// program's output and errors, or with its output to `output`. Returns its status, which is never
-/// the busy one: when the package manager stays busy beyond the patience, it fails.
+/// program's output and errors, or with its output to `output`. Returns its status. A query's is
+/// never the busy one: when the package manager stays busy beyond the patience, it fails.
 int run_package_manager(const Strings& arguments,
                         const PackageManagerSurroundings& surroundings = nullptr,
                         const LineSink& output = nullptr);

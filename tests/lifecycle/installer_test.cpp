@@ -125,6 +125,14 @@ TEST_F(InstallerTest, WaitsWhileAnotherRunHoldsThePackageManager) {
   // Two seconds apart, while the test's own time runs too.
   EXPECT_GE(sleeps().size(), 280U);
   EXPECT_LE(sleeps().size(), 300U);
+
+  // A run that changes packages tries once, and the refusal reaches its log.
+  for (const char* action : {"install", "remove", "update"}) {
+    clear_records();
+    const auto refused = call({"run_quelmar_opkg", action, "qm-goodies"});
+    EXPECT_THAT(refused.errors, HasSubstr("Could not lock /var/lock/opkg.lock")) << action;
+    EXPECT_THAT(sleeps(), IsEmpty()) << action;
+  }
 }
 
 TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
