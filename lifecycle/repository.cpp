@@ -124,17 +124,14 @@ std::set<std::string> offered_packages(const Strings& lists) {
 }
 
 /// Drops the lines of packages that are installed but came from elsewhere, which the package
-/// manager lists beside those of its feeds. The descriptions come from the repository's server and
-/// go to the operator's terminal, so their control characters are replaced.
+/// manager lists beside those of its feeds.
 std::string only_offered(std::string_view listing, const std::set<std::string>& offered) {
   std::string kept;
   while (!listing.empty()) {
     const auto line = take_line(listing);
     const auto rest = after(line, " - ");
     const auto package = concat({before(line, " - "), " - ", before(rest, " - ")});
-    if (rest.empty() || offered.count(package) > 0) {
-      kept.append(printable(line)).push_back('\n');
-    }
+    if (rest.empty() || offered.count(package) > 0) kept.append(line).push_back('\n');
   }
   return kept;
 }
