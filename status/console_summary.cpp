@@ -18,11 +18,11 @@ constexpr int SHOWN_ERRORS = 5;
 // operator's terminal: an escape sequence in it would act there, and a line break would forge a
 // row.
 
-/// The row with each tab-separated field made printable, so that the daemon's own layout stays.
-std::string printable_row(std::string_view row) {
+/// The row's tab-separated fields, each made printable, so that the daemon's own layout stays.
+Strings printable_fields(std::string_view row) {
   Strings fields;
   for (const auto& field : split(row, '\t')) fields.push_back(printable(field));
-  return join(fields, "\t");
+  return fields;
 }
 
 void print_section(std::string_view title, const Strings& lines) {
@@ -40,7 +40,8 @@ Strings describe_system() {
 Strings link_rows(std::string_view answer) {
   while (!answer.empty() && !starts_with(take_line(answer), "Local IP")) continue;
   Strings rows;
-  for (const auto& row : split_words(answer, "\n")) rows.push_back(printable_row(row));
+  for (const auto& row : split_words(answer, "\n"))
+    rows.push_back(join(printable_fields(row), "\t"));
   return rows;
 }
 
@@ -86,7 +87,7 @@ Strings describe_connections(std::string_view operation,
 Strings summarize_olsr2_neighbours(std::string_view answer) {
   Strings lines;
   for (const auto& row : split_words(answer, "\n")) {
-    auto fields = split(printable_row(row), '\t');
+    auto fields = printable_fields(row);
     fields.resize(9);
     lines.push_back(concat({fields[0], "\tsymmetric=", fields[2], "\tlinkcount=", fields[3],
                             "\tmetric_in=", fields[6], "\tmetric_out=", fields[8]}));
