@@ -6,7 +6,6 @@
 #include "runtime/control_file.h"
 #include "runtime/download.h"
 #include "runtime/environment.h"
-#include "runtime/failure.h"
 #include "runtime/files.h"
 #include "runtime/library.h"
 #include "runtime/optional_modules.h"
@@ -98,8 +97,7 @@ Strings summary_profiling() {
 void apply_repository_patch(const Strings& changesets) {
   if (!is_package_installed("patch")) {
     for (const Strings& step : {Strings{"update"}, Strings{"install", "patch"}}) {
-      const int status = run_package_manager(step);
-      if (status != 0) throw Failure(concat({"opkg ended with status ", decimal(status)}), status);
+      check_exit_status("opkg", run_package_manager(step));
     }
   }
   for (const auto& changeset : changesets) {

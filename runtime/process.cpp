@@ -331,9 +331,8 @@ Outcome Command::run_beside(const std::function<void()>& meanwhile) {
 
 Outcome Command::check() {
   auto outcome = run();
-  if (outcome.ok()) return outcome;
-  const std::string_view name = argv_.empty() ? std::string_view("A process") : argv_[0];
-  throw Failure(concat({name, " ended with status ", decimal(outcome.status)}), outcome.status);
+  check_exit_status(argv_.empty() ? std::string_view("A process") : argv_[0], outcome.status);
+  return outcome;
 }
 
 void Command::detach() {
@@ -346,6 +345,10 @@ void Command::detach() {
   })
       .read_only()
       .check();
+}
+
+void check_exit_status(std::string_view program, int status) {
+  if (status != 0) throw Failure(concat({program, " ended with status ", decimal(status)}), status);
 }
 
 std::string query(Strings argv) {

@@ -100,6 +100,9 @@ class Command {
   bool read_only_ = false;
 };
 
+/// Throws the `Failure` "<program> ended with status <status>", with that status, unless it is 0.
+void check_exit_status(std::string_view program, int status);
+
 /// What a program that changes nothing prints. Its status and its errors are dropped.
 std::string query(Strings argv);
 

@@ -50,7 +50,7 @@ void save_installed_packages() {
     throw;
   }
   write_file(file, listing);
-  if (status != 0) throw Failure(concat({"opkg ended with status ", decimal(status)}), status);
+  check_exit_status("opkg", status);
 }
 
 void save_directory_listing(std::string_view directory, std::string_view file) {
