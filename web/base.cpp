@@ -108,7 +108,7 @@ Strings start_package_work(const char* operation, std::string_view list, std::st
 std::string save_modules(const Request& request, const Strings& modules) {
   const char* url_field =
       request.get("repository_url") == "custom" ? "repository_url_custom" : "repository_url";
-  if (auto fault = find_multiline_value(request, {url_field}); !fault.empty()) return fault;
+  if (auto fault = control_character_complaint(request, {url_field}); !fault.empty()) return fault;
   for (const auto& module : modules) {
     if (!qm_bool_function("is_package_installed", {module})) continue;
     const bool is_wanted = request.has(module + "_enabled");
@@ -205,7 +205,7 @@ bool change_forwardings(const Request& request, const std::list<SourceZone>& zon
   }
   if (!doomed.empty()) return delete_forwarding(doomed);
   if (source.empty()) return false;
-  fault = find_multiline_value(request, {"src_dport", "dest_ip", "dest_port"});
+  fault = control_character_complaint(request, {"src_dport", "dest_ip", "dest_port"});
   if (!fault.empty()) return false;
   add_forwarding(request, source);
   return true;
@@ -261,7 +261,7 @@ Response action_wifi_device(const Request& request) {
 
   View view;
   const auto chosen = request.get("new_client_ssid");
-  const auto fault = find_multiline_value(request, {"new_client_ssid"});
+  const auto fault = control_character_complaint(request, {"new_client_ssid"});
   view.set("messages", html_display_message_list({fault}, Box::error));
   if (!chosen.empty() && fault.empty() && join_network(*radio, chosen)) {
     view.set("joined", chosen);

@@ -124,7 +124,7 @@ Response action_qm_openvpn(const Request& request) {
     Command({"vpn_status", "restart"}).input("").discard_output().run();
   }
   if (request.has("submit")) {
-    if (auto fault = find_multiline_value(request, {"advisor_name", "advisor_email"});
+    if (auto fault = control_character_complaint(request, {"advisor_name", "advisor_email"});
         !fault.empty()) {
       errors.push_back(std::move(fault));
     } else if (auto answer = submit_request(info, request); !answer.empty()) {
@@ -144,7 +144,7 @@ Response action_qm_openvpn(const Request& request) {
 
   const auto subject = get_openssl_csr_presets(info, request);
   auto status = check_cert_status(info);
-  const auto subject_fault = find_multiline_value(
+  const auto subject_fault = control_character_complaint(
       request, {"openssl.organizationName", "openssl.commonName", "openssl.EmailAddress"});
   if (!subject_fault.empty() && asks_for_new_key(request, status.key)) {
     errors.push_back(subject_fault);

@@ -64,8 +64,8 @@ void run_row_action(std::string_view action, std::string_view service, std::stri
 
 }  // namespace
 
-std::string find_multiline_value(const Request& request,
-                                 std::initializer_list<std::string_view> names) {
+std::string control_character_complaint(const Request& request,
+                                        std::initializer_list<std::string_view> names) {
   for (const auto name : names) {
     if (has_control_characters(request.get(name))) {
       return translate(

@@ -19,8 +19,8 @@ struct FormResult {
 /// The complaint, translated, when one of the named parameters holds a line break or another
 /// control character; empty when none does. Such a value, written into one line of a configuration,
 /// would end that line and begin one of the sender's choosing.
-std::string find_multiline_value(const Request& request,
-                                 std::initializer_list<std::string_view> names);
+std::string control_character_complaint(const Request& request,
+                                        std::initializer_list<std::string_view> names);
 
 /// Registers the service that the request describes, if it describes one.
 FormResult process_add_service_form(const Request& request);

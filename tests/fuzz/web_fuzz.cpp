@@ -67,7 +67,7 @@ void fuzz(std::string_view input) {
     const auto value = request->get(field.name);
     check_parameter(value);
     // What the pages take as a single-line value is written into one line of a configuration.
-    if (find_multiline_value(*request, {field.name}).empty()) {
+    if (control_character_complaint(*request, {field.name}).empty()) {
       REQUIRE(is_harmless_line(value) && !contains(value, "\t"));
     }
   }
