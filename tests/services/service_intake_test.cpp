@@ -1,6 +1,9 @@
 // Announcements, the trusted list, expiry and the jobs that drive them.
 #include "services/service_intake.h"
 
+#include <utility>
+
+#include "runtime/task_queue.h"
 #include "tests/services/services_test.h"
 
 namespace qm {
@@ -130,12 +133,36 @@ TEST_F(IntakeTest, AnnouncedServicesExpire) {
   EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-core"));
 }
 
-TEST_F(IntakeTest, AServiceThatIsStillAnnouncedOutlivesAnOverdueIntake) {
-  put_service(GATEWAY, "source olsr, offset 3", "timestamp 14");
+TEST_F(IntakeTest, AQueueHeldUpPastAnIntakeWindowLosesNoGateway) {
+  serve("https", "# nothing today\n");
+  const auto tunnel = concat({"/var/etc/openvpn/", GATEWAY, ".conf"});
+  put(tunnel, "remote 192.168.0.246 1600 udp\n");
   put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw #192.168.0.246\n");
-  set_uptime(Minutes(60));
-  output_of({"remove_old_olsr_services"});
-  EXPECT_EQ(values_of(GATEWAY, "offset"), "3");
+  put_service(GATEWAY,
+              "host 192.168.0.246, offset 3, path /, port 1600, protocol udp, scheme openvpn, "
+              "service gw, source olsr, file_dependency " + tunnel,
+              "timestamp 61");
+  // A long task held the queue from before quarter past until 33 past, so the 5-minute part that
+  // waited since quarter past queues the intake only now: behind the hourly part of 31 past.
+  shift_clock(Seconds(0));
+  shift_clock(Minutes(33) - epoch_seconds() % Minutes(60));
+  set_uptime(Minutes(93));
+  const std::pair<const char*, Minutes> waiting[] = {
+      {"/etc/cron.5mins/qm_update_services", Minutes(18)},
+      {"/etc/cron.hourly/olsr_remove_old_services", Minutes(2)}};
+  for (const auto& [part, age] : waiting) schedule_task(concat({"\"$IPKG_INSTROOT\"", part}));
+  for (const auto& path : find_files(SCHEDULING_DIR)) {
+    for (const auto& [part, age] : waiting) {
+      if (contains(read_text(path), part)) set_modified(path, now() - age);
+    }
+  }
+  output_of({"run_scheduled_tasks"});
+  EXPECT_THAT(pending_tasks(), ElementsAre(INTAKE));
+  EXPECT_EQ(values_of(GATEWAY, "offset file_dependency"), concat({"3|", tunnel}));
+  EXPECT_TRUE(file_exists(tunnel));
+
+  output_of({"run_scheduled_tasks"});
+  EXPECT_EQ(values_of(GATEWAY, "offset timestamp"), "3|93");
 }
 
 TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
