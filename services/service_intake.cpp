@@ -54,31 +54,62 @@ bool agrees_with(const ServiceRecord& record, const ServiceDescription& service)
   });
 }
 
+/// The network's list, fetched from its own server, and the operator outrank the mesh: else a
+/// stranger who announced a twin of a service's name first would keep the real service out.
+bool gives_way_to(const ServiceRecord& record, std::string_view source) {
+  return (source == "trusted" || source == "manual") && record.get("source") == "olsr";
+}
+
 using Mentions = std::vector<std::size_t>;
 
 /// Texts that differ only where a name has "_" name one record, so anyone in the mesh could point
 /// another's record at a host of their choosing. A description must therefore agree with the
-/// record that it names, and, while there is none, with all others of the call that name it:
-/// the order of the lines is the announcer's to choose, so it must not decide. Logs the others.
+/// record that it names, unless the record gives way to it, and, while there is none, with all
+/// others of the call that name it: the order of the lines is the announcer's to choose, so it
+/// must not decide. Logs the others.
 Mentions find_accepted(const ServiceRecord& record, const ServiceDescriptions& descriptions,
-                       const Mentions& mentions) {
+                       const Mentions& mentions, bool gives_way) {
   Mentions accepted;
-  Strings texts;
+  Mentions refused;
   for (const auto i : mentions) {
-    if (agrees_with(record, descriptions[i])) {
-      accepted.push_back(i);
-      texts.push_back(naming_text(descriptions[i]));
-    } else {
-      msg_info(concat({"Refusing a service whose record ", record.name(),
-                       " holds other fields: ", naming_text(descriptions[i])}));
-    }
+    (agrees_with(record, descriptions[i]) ? accepted : refused).push_back(i);
   }
+  if (accepted.empty() && gives_way) accepted.swap(refused);
+  for (const auto i : refused) {
+    msg_info(concat({"Refusing a service whose record ", record.name(),
+                     " holds other fields: ", naming_text(descriptions[i])}));
+  }
+  Strings texts;
+  for (const auto i : accepted) texts.push_back(naming_text(descriptions[i]));
   if (sorted_unique(texts).size() < 2) return accepted;
   for (const auto i : accepted) {
     msg_info(concat({"Refusing a service whose record ", record.name(),
                      " others describe with other fields: ", naming_text(descriptions[i])}));
   }
   return {};
+}
+
+/// Gives the record the fields of the service, which outranks the announcements that made it.
+/// What was made for the old fields goes with them: an instance would still lead to the old host,
+/// and a test result or a route would speak for it.
+void take_over(const ServiceRecord& record, const ServiceDescription& service,
+               std::string_view source) {
+  Strings changes;
+  DictEntries forgotten{{"status", ""}, {"status_fail_counter", ""}, {"status_timestamp", ""}};
+  for (const auto& entry : naming_attributes_of(service)) {
+    const auto stored = record.get(entry.key);
+    if (stored.empty() || stored == entry.value) continue;
+    changes.push_back(concat({entry.key, " ", stored, " -> ", entry.value}));
+    if (entry.key == "host") {
+      forgotten.push_back({"distance", ""});
+      forgotten.push_back({"hop_count", ""});
+    }
+  }
+  if (changes.empty()) return;
+  msg_info(printable(concat({"A ", source, " service takes over the announced record ",
+                             record.name(), ": ", join(changes, ", ")})));
+  cleanup_service_dependencies(record);
+  record.set(forgotten);
 }
 
 /// A stamp is lost at a reboot, so nothing expires until the node has been up for a lifetime.
@@ -132,10 +163,12 @@ Services notify_services(std::string_view source, const ServiceDescriptions& des
   std::vector<bool> is_taken(descriptions.size(), false);
   for (const auto& [name, indices] : mentions) {
     const ServiceRecord record(name);
-    const auto accepted = find_accepted(record, descriptions, indices);
+    const bool gives_way = gives_way_to(record, source);
+    const auto accepted = find_accepted(record, descriptions, indices, gives_way);
     if (accepted.empty()) continue;
     // Descriptions that share a record must not take turns in the flash at every intake.
     const auto last = accepted.back();
+    if (gives_way) take_over(record, descriptions[last], source);
     auto values = attributes_of(descriptions[last]);
     values.push_back({"timestamp", timestamp});
     values.push_back({"source", std::string(source)});

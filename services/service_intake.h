@@ -18,7 +18,9 @@ constexpr Minutes UPDATE_TRUSTED_SERVICES_PERIOD_MINUTES{360};
 
 /// Creates or refreshes the record, with the time and the distance of the host's route. The source
 /// is "olsr", "trusted" or "manual". Fails for a description that is not well formed, and for one
-/// whose record holds another type, scheme, host, port, protocol or path.
+/// whose record holds another type, scheme, host, port, protocol or path, unless the record has its
+/// source from announcements and the description comes from the trusted list or the operator:
+/// then the record takes its fields, and drops the instance, test result and route of the old ones.
 QM_EXPORT ServiceRecord notify_service(std::string_view source,
                                        const ServiceDescription& description);
 

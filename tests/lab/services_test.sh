@@ -64,4 +64,20 @@ lab tick hourly
 expect_not has_service "$ANNOUNCED"
 expect has_service "$TRUSTED"
 eventually resolves dns.mesh.test "$DNS_ADDRESS"
+
+# A stranger who announces a twin of the list's gateway first has its record only until the list
+# comes again, which the fallback servers find; the stranger then moves it no more.
+on_node qm-function delete_service "$TRUSTED"
+put /etc/topology/announcements <<END
+service 192.168.6.6 openvpn://198-51-100-2:1602|udp|mesh
+END
+eventually on_node grep -q 198-51-100-2 /var/run/services_olsr
+after_intake true
+expect_eq "$(on_node qm-function get_service_value "$TRUSTED" host)" 198-51-100-2
+on_node qm-function update_trusted_services_list
+expect log_has "A trusted service takes over the announced record $TRUSTED: host 198-51-100-2 -> 198.51.100.2"
+after_intake true
+expect_eq "$(on_node qm-function get_service_as_csv "$TRUSTED" 'string|value|host' \
+  'string|value|source' 'string|value|priority')" "$TRUSTED;198.51.100.2;trusted;10"
+
 expect_no_match "$(on_node logread)" 'trapped.*(services|_servers|qm-core)'

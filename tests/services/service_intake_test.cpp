@@ -1,6 +1,9 @@
 // Announcements, the trusted list, expiry and the jobs that drive them.
 #include "services/service_intake.h"
 
+#include <utility>
+
+#include "runtime/task_queue.h"
 #include "tests/services/services_test.h"
 
 namespace qm {
@@ -130,12 +133,37 @@ TEST_F(IntakeTest, AnnouncedServicesExpire) {
   EXPECT_THAT(applied(), ElementsAre("qm-core", "qm-core"));
 }
 
-TEST_F(IntakeTest, AServiceThatIsStillAnnouncedOutlivesAnOverdueIntake) {
-  put_service(GATEWAY, "source olsr, offset 3", "timestamp 14");
+TEST_F(IntakeTest, AQueueHeldUpPastAnIntakeWindowLosesNoGateway) {
+  serve("https", "# nothing today\n");
+  const auto tunnel = concat({"/var/etc/openvpn/", GATEWAY, ".conf"});
+  put(tunnel, "remote 192.168.0.246 1600 udp\n");
   put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw #192.168.0.246\n");
-  set_uptime(Minutes(60));
-  output_of({"remove_old_olsr_services"});
-  EXPECT_EQ(values_of(GATEWAY, "offset"), "3");
+  put_service(GATEWAY,
+              "host 192.168.0.246, offset 3, path /, port 1600, protocol udp, scheme openvpn, "
+              "service gw, source olsr, file_dependency " +
+                  tunnel,
+              "timestamp 61");
+  // A long task held the queue from before quarter past until 33 past, so the 5-minute part that
+  // waited since quarter past queues the intake only now: behind the hourly part of 31 past.
+  shift_clock(Seconds(0));
+  shift_clock(Minutes(33) - epoch_seconds() % Minutes(60));
+  set_uptime(Minutes(93));
+  const std::pair<const char*, Minutes> waiting[] = {
+      {"/etc/cron.5mins/qm_update_services", Minutes(18)},
+      {"/etc/cron.hourly/olsr_remove_old_services", Minutes(2)}};
+  for (const auto& [part, age] : waiting) schedule_task(concat({"\"$IPKG_INSTROOT\"", part}));
+  for (const auto& path : find_files(SCHEDULING_DIR)) {
+    for (const auto& [part, age] : waiting) {
+      if (contains(read_text(path), part)) set_modified(path, now() - age);
+    }
+  }
+  output_of({"run_scheduled_tasks"});
+  EXPECT_THAT(pending_tasks(), ElementsAre(INTAKE));
+  EXPECT_EQ(values_of(GATEWAY, "offset file_dependency"), concat({"3|", tunnel}));
+  EXPECT_TRUE(file_exists(tunnel));
+
+  output_of({"run_scheduled_tasks"});
+  EXPECT_EQ(values_of(GATEWAY, "offset timestamp"), "3|93");
 }
 
 TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
@@ -168,7 +196,8 @@ TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
           EndsWith("dns_dns_a_b_53_udp others describe with other fields: dns dns a-b 53 udp /"),
           EndsWith("with other fields: dns dns a.b 53 udp /"), EndsWith(refusal)));
 
-  // The trusted list and the operator are held to the same record; the same fields move it.
+  // Of the list's own twins the one that agrees with the record counts, and a record that the list
+  // made holds the operator to its fields.
   serve("https",
         "gw\topenvpn\t192-168-0-246\t1600\tudp\t1\n"
         "gw\topenvpn\t192.168.0.246\t1600\tudp\t7\n");
@@ -178,6 +207,68 @@ TEST_F(IntakeTest, NoServiceRewritesTheRecordOfAnother) {
   EXPECT_EQ(call(split_words("notify_service manual gw openvpn 192-168-0-246 1600 udp /")).status,
             1);
   EXPECT_EQ(values_of(GATEWAY, "host source"), "192.168.0.246|trusted");
+}
+
+TEST_F(IntakeTest, TheTrustedListAndTheOperatorTakeARecordFromAStrangersTwin) {
+  put("/tmp/olsr_routes.cache", "192.168.0.246\t192.168.1.1\t3\t4.250\teth2\n");
+  const struct {
+    const char* twin;
+    const char* source;
+    const char* fields;
+    const char* changes;
+    const char* distance;
+  } cases[] = {
+      {"openvpn://192-168-0-246:1600|udp|gw", "trusted", "gw openvpn 192.168.0.246 1600 udp /",
+       "host 192-168-0-246 -> 192.168.0.246", "4.250"},
+      {"openvpn://192-168-0-246:1600|udp|gw", "manual", "gw openvpn 192.168.0.246 1600 udp /",
+       "host 192-168-0-246 -> 192.168.0.246", "4.250"},
+      // The route was the other host's.
+      {"openvpn://192.168.0.246:1600|udp|gw", "trusted", "gw openvpn 192-168-0-246 1600 udp /",
+       "host 192.168.0.246 -> 192-168-0-246", ""},
+      {"openvpn://gw1-example.org:1600|udp|proxy.gw", "trusted",
+       "proxy-gw openvpn gw1.example.org 1600 udp /",
+       "service proxy.gw -> proxy-gw, host gw1-example.org -> gw1.example.org", ""},
+      {"openvpn://192.168.0.246:1600|udp_relay|gw", "manual",
+       "gw openvpn 192.168.0.246 1600 udp /relay", "protocol udp_relay -> udp, path / -> /relay",
+       "4.250"},
+      {"openvpn://192.168.0.246:1600/relay-1|udp|gw", "manual",
+       "gw openvpn 192.168.0.246 1600 udp /relay.1", "path /relay-1 -> /relay.1", "4.250"},
+  };
+  for (const auto& test : cases) {
+    remove_tree("/etc/qm-services.d");
+    remove_tree("/tmp/qm-services-volatile.d");
+    clear_records();
+    put(SERVICES_FILE, concat({test.twin, "\t#192.168.6.6\n"}));
+    output_of({"update_olsr_services"});
+    ASSERT_EQ(records().size(), 1U) << test.twin;
+    const ServiceRecord record(records().front());
+    ASSERT_EQ(record.get("source"), "olsr");
+    // The operator's choice stays; what was made for the stranger's endpoint goes.
+    put("/tmp/twin.conf", "remote twin\n");
+    record.set({{"offset", "2"}, {"status", "true"}, {"file_dependency", "/tmp/twin.conf"}});
+
+    const auto fields = split_words(test.fields);
+    if (std::string_view(test.source) == "trusted") {
+      serve("https", join(Strings(fields.begin(), fields.end() - 1), "\t") + "\t5\n");
+      output_of({"update_trusted_services_list"});
+    } else {
+      Strings call{"notify_service", "manual"};
+      append(call, fields);
+      EXPECT_EQ(output_of(call), record.name() + "\n") << test.fields;
+    }
+    const auto expected = concat({join(fields, "|"), "|", test.source, "|2||", test.distance});
+    const auto attributes = "service scheme host port protocol path source offset status distance";
+    EXPECT_EQ(values_of(record.name(), attributes), expected) << test.twin;
+    EXPECT_FALSE(file_exists("/tmp/twin.conf")) << test.twin;
+    EXPECT_THAT(
+        log(),
+        Contains(EndsWith(concat({"A ", test.source, " service takes over the announced record ",
+                                  record.name(), ": ", test.changes}))));
+
+    // The stranger announces on, and moves the record no more.
+    output_of({"update_olsr_services"});
+    EXPECT_EQ(values_of(record.name(), attributes), expected) << test.twin;
+  }
 }
 
 TEST_F(IntakeTest, ARewrittenRecordMakesRoomForTheRealService) {
