@@ -48,7 +48,7 @@ std::optional<std::string> uci_show(std::string_view package);
 /// Sets an option, or creates a named section of the type `value`. An empty value deletes.
 void uci_set(std::string_view path, std::string_view value);
 
-/// Sets several options of one section, with one process at most.
+/// Sets several options of one section in one batch; stages nothing where they are set already.
 void uci_set_options(std::string_view section, const UciSettings& settings);
 
 /// Adds an anonymous section and returns its path.
