@@ -1,6 +1,7 @@
 #include "runtime/config_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <list>
 
 #include "runtime/failure.h"
@@ -22,10 +23,22 @@ std::list<KeptPackage>& kept_packages() {
   return packages;
 }
 
-/// Valid until the next edit or started program.
-const UciSections& read_package(std::string_view name) {
+/// Drops what an edit or a started program may have changed since it was read.
+std::list<KeptPackage>& current_packages() {
   auto& packages = kept_packages();
   packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
+  return packages;
+}
+
+bool is_kept(std::string_view name) {
+  const auto& packages = current_packages();
+  return std::any_of(packages.begin(), packages.end(),
+                     [name](const auto& kept) { return kept.name == name; });
+}
+
+/// Valid until the next edit or started program.
+const UciSections& read_package(std::string_view name) {
+  auto& packages = current_packages();
   for (const auto& kept : packages) {
     if (kept.name == name) return kept.sections;
   }
@@ -45,20 +58,25 @@ const UciSection* section_of(std::string_view path) {
 }
 
 /// Programs that stage or commit at once lose each other's edits, without a word: a commit reads
-/// the staged changes and empties them in two steps. So the node's own edits take turns. A turn
-/// spans only runs of the store, never a hook or a wait for another program, so nothing deadlocks.
-/// Reads take no turn: the store renames a whole new file into place.
+/// the staged changes and empties them in two steps. So the node's own edits take turns, and an
+/// edit that decides from a read what to stage reads again in its turn: else two programs that both
+/// find an item or a section missing both add it. A turn spans only runs of the store, never a hook
+/// or a wait for another program, so nothing deadlocks. Reads take no turn: the store renames a
+/// whole new file into place.
 class EditTurn {
  public:
-  EditTurn() : lock_(EDIT_LOCK_DIR) {}
+  /// What this process read of the package before its turn may be out of date.
+  explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) { uci_forget(package); }
 
  private:
   static constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
   DirectoryLock lock_;
 };
 
-/// The store refuses a value with a control character, and in a batch a line end would start
-/// another command; so such a text fails here, before anything is staged.
+/// The store keeps a tab, a carriage return, a line break or DEL in a value, where it would split a
+/// list item or a line of each file made from the configuration, and in a batch a line end would
+/// start another command. So a text with any control character fails here, before anything is
+/// staged; the store itself refuses only the others.
 void refuse_control_characters(std::string_view path, std::string_view text) {
   if (has_control_characters(text)) {
     fail(concat(
@@ -77,8 +95,7 @@ void refuse_control_characters(std::string_view path, const UciSettings& setting
 std::string edit(std::string_view path, Strings argv) {
   for (const auto& argument : argv) refuse_control_characters(path, argument);
   argv.insert(argv.begin(), "uci");
-  uci_forget(package_of(path));
-  const EditTurn turn;
+  const EditTurn turn(package_of(path));
   return Command(std::move(argv)).capture_output().read_only().check().output;
 }
 
@@ -90,8 +107,7 @@ std::string batch_line(std::string_view action, std::string_view path, std::stri
 
 void edit_in_batch(std::string_view path, std::string_view lines) {
   if (lines.empty()) return;
-  uci_forget(package_of(path));
-  const EditTurn turn;
+  const EditTurn turn(package_of(path));
   // A batch goes on after a failed line and ends with status 0: only its errors tell.
   const auto errors =
       Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
@@ -109,6 +125,27 @@ bool has_value(const UciSection* section, const UciSetting& setting) {
   if (section == nullptr) return false;
   return setting.value.empty() ? section->find(setting.option) == nullptr
                                : section->matches({setting});
+}
+
+/// The batch that gives the section the settings that it lacks.
+std::string settings_batch(std::string_view section, const UciSettings& settings) {
+  const auto* present = section_of(section);
+  std::string lines;
+  for (const auto& setting : settings) {
+    if (has_value(present, setting)) continue;
+    lines += batch_line("set", concat({section, ".", setting.option}), setting.value);
+  }
+  return lines;
+}
+
+/// Runs `stage` when `is_needed`, which reads the package, answers true in this program's turn.
+/// What this process has read already may show first that nothing is needed, which spares the turn
+/// and a read; a package not read yet is read in the turn only, since that is the read that counts.
+void edit_if_needed(std::string_view package, const std::function<bool()>& is_needed,
+                    const std::function<void()>& stage) {
+  if (is_kept(package) && !is_needed()) return;
+  const EditTurn turn(package);
+  if (is_needed()) stage();
 }
 
 }  // namespace
@@ -185,20 +222,21 @@ void uci_set(std::string_view path, std::string_view value) {
 }
 
 void uci_set_options(std::string_view section, const UciSettings& settings) {
-  const auto* present = section_of(section);
   std::string lines;
-  for (const auto& setting : settings) {
-    if (has_value(present, setting)) continue;
-    lines += batch_line("set", concat({section, ".", setting.option}), setting.value);
-  }
-  edit_in_batch(section, lines);
+  edit_if_needed(
+      package_of(section),
+      [&] {
+        lines = settings_batch(section, settings);
+        return !lines.empty();
+      },
+      [&] { edit_in_batch(section, lines); });
 }
 
 std::string uci_add_section(std::string_view package, std::string_view type,
                             const UciSettings& settings) {
   refuse_control_characters(concat({package, ".@", type}), settings);
   // The name that the store gives a new section may change at another program's commit.
-  const EditTurn turn;
+  const EditTurn turn(package);
   const auto name = edit(package, {"add", std::string(package), std::string(type)});
   auto path = concat({package, ".", trim(name)});
   if (!settings.empty()) uci_set_options(path, settings);
@@ -207,15 +245,28 @@ std::string uci_add_section(std::string_view package, std::string_view type,
 
 bool create_uci_section_if_missing(std::string_view package, std::string_view type,
                                    const UciSettings& settings) {
-  if (find_first_uci_section(package, type, settings)) return false;
-  uci_add_section(package, type, settings);
-  return true;
+  bool added = false;
+  edit_if_needed(
+      package, [&] { return !find_first_uci_section(package, type, settings); },
+      [&] {
+        uci_add_section(package, type, settings);
+        added = true;
+      });
+  return added;
 }
 
 std::string find_or_add_uci_section(std::string_view package, std::string_view type,
                                     const UciSettings& settings) {
-  const auto section = find_first_uci_section(package, type, settings);
-  return section ? section->path : uci_add_section(package, type, settings);
+  std::string path;
+  edit_if_needed(
+      package,
+      [&] {
+        const auto section = find_first_uci_section(package, type, settings);
+        if (section) path = section->path;
+        return !section;
+      },
+      [&] { path = uci_add_section(package, type, settings); });
+  return path;
 }
 
 void uci_rename(std::string_view path, std::string_view new_name) {
@@ -223,36 +274,44 @@ void uci_rename(std::string_view path, std::string_view new_name) {
 }
 
 void uci_delete(std::string_view path) {
-  if (!uci_find(path)) return;
-  // Another program may have deleted it since we looked, which is no failure.
-  if (!succeeds([path] { edit(path, {"-q", "delete", std::string(path)}); }) && uci_find(path)) {
-    fail(concat({"Failed to delete ", path}));
-  }
+  edit_if_needed(
+      package_of(path), [path] { return uci_find(path).has_value(); },
+      [path] {
+        // A program that takes no turns, such as the operator's, may have deleted it meanwhile.
+        if (!succeeds([path] {
+              edit(path, {"-q", "delete", std::string(path)});
+            }) &&
+            uci_find(path)) {
+          fail(concat({"Failed to delete ", path}));
+        }
+      });
 }
 
 void uci_add_list(std::string_view path, std::string_view item) {
-  // Looking and adding in one turn keeps two programs from adding the same item twice.
-  const EditTurn turn;
-  uci_forget(package_of(path));
-  if (!uci_is_in_list(path, item)) edit(path, {"add_list", concat({path, "=", item})});
+  edit_if_needed(
+      package_of(path), [path, item] { return !uci_is_in_list(path, item); },
+      [path, item] {
+        edit(path, {"add_list", concat({path, "=", item})});
+      });
 }
 
 void uci_delete_list(std::string_view path, std::string_view item) {
-  if (!uci_is_in_list(path, item)) return;
-  // A position read before another program's edit may name another item by now.
-  const EditTurn turn;
-  uci_forget(package_of(path));
-  const auto position = uci_get_list_index(path, item);
-  if (!position) return;
-  auto items = uci_get_list(path);
-  const auto* option = section_of(path)->find(option_of(path));
-  if (option != nullptr && option->is_list && option->values == items) {
-    edit(path, {"delete", concat({path, "=", decimal(*position)})});
-    return;
-  }
-  // Several words in one text, as older configurations have them, have no positions in the store.
-  items.erase(items.begin() + *position);
-  rewrite_list(path, items);
+  // The position is read in the turn: one read before another program's edit may name another item.
+  edit_if_needed(
+      package_of(path), [path, item] { return uci_is_in_list(path, item); },
+      [path, item] {
+        auto items = uci_get_list(path);
+        const auto position = uci_get_list_index(path, item).value();
+        const auto* option = section_of(path)->find(option_of(path));
+        if (option != nullptr && option->is_list && option->values == items) {
+          edit(path, {"delete", concat({path, "=", decimal(position)})});
+          return;
+        }
+        // Several words in one text, as older configurations have them, have no positions in the
+        // store.
+        items.erase(items.begin() + position);
+        rewrite_list(path, items);
+      });
 }
 
 void uci_replace_list(std::string_view path, const Strings& items) {
@@ -260,7 +319,9 @@ void uci_replace_list(std::string_view path, const Strings& items) {
   for (const auto& item : items) {
     if (!has_item(wanted, item)) wanted.push_back(item);
   }
-  if (sorted(wanted) != sorted(uci_get_list(path))) rewrite_list(path, wanted);
+  edit_if_needed(
+      package_of(path), [&] { return sorted(wanted) != sorted(uci_get_list(path)); },
+      [&] { rewrite_list(path, wanted); });
 }
 
 bool uci_has_changes(std::string_view package) {
@@ -279,8 +340,13 @@ void uci_forget(std::string_view package) {
 
 void prepare_qm_uci_settings() {
   uci_create_package("qm-core");
-  const auto settings = uci_section("qm-core.settings");
-  if (!settings || settings->options.empty()) uci_set("qm-core.settings", "settings");
+  edit_if_needed(
+      "qm-core",
+      [] {
+        const auto settings = uci_section("qm-core.settings");
+        return !settings || settings->options.empty();
+      },
+      [] { uci_set("qm-core.settings", "settings"); });
 }
 
 void uci_create_package(std::string_view package) {

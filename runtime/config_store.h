@@ -3,8 +3,10 @@
 // A package is read once and kept until this process may have changed it, so reading is cheap.
 // Reads never fail. Edits are staged for all programs to see, and fail when the store refuses.
 // The node's programs stage and commit in turns, since the store loses edits that are staged
-// during another program's commit. A text with a control character fails an edit whole, before
-// anything is staged. Paths are "<package>.<section>" and "<package>.<section>.<option>".
+// during another program's commit; an edit that stages only what it finds missing looks in its
+// turn, so that two programs never both add it. A text with a control character fails an edit
+// whole, before anything is staged. Paths are "<package>.<section>" and
+// "<package>.<section>.<option>".
 #pragma once
 
 #include <optional>
@@ -46,7 +48,7 @@ std::optional<std::string> uci_show(std::string_view package);
 /// Sets an option, or creates a named section of the type `value`. An empty value deletes.
 void uci_set(std::string_view path, std::string_view value);
 
-/// Sets several options of one section, with one process at most.
+/// Sets several options of one section in one batch; stages nothing where they are set already.
 void uci_set_options(std::string_view section, const UciSettings& settings);
 
 /// Adds an anonymous section and returns its path.

@@ -142,7 +142,7 @@ void set(const Request& request) {
 void add(const Request& request) {
   const std::string& type = request.words.back();
   require(request.path.section.empty() && !type.empty());
-  if (has_control_character(type)) throw Failure(PARSE_ERROR);
+  if (has_refused_byte(type)) throw Failure(PARSE_ERROR);
   const std::string name = request.package.content().next_anonymous_name(type);
   request.package.stage({Kind::add_section, name, "", type});
   print(name + "\n");

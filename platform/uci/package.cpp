@@ -11,6 +11,10 @@ namespace {
 
 using Kind = Change::Kind;
 
+/// Where an option goes that is set again or extended: a file's own lines keep their order, while
+/// an edit moves the option to the end of its section.
+enum class Placement { kept, moved_to_end };
+
 template <typename Entry>
 Entry* find_named(std::vector<Entry>& entries, std::string_view name) {
   for (Entry& entry : entries) {
@@ -67,7 +71,8 @@ bool remove_values(Option& option, const Change& change) {
   return values.size() != count;
 }
 
-bool apply_to_option(Section& section, const Change& change, Placement placement) {
+bool apply_to_option(Section& section, const Change& change) {
+  constexpr auto placement = Placement::moved_to_end;
   if (change.kind == Kind::set) return set_option(section, change.option, change.value, placement);
   if (change.kind == Kind::add_item) {
     add_item(section, change.option, change.value, placement);
@@ -157,7 +162,7 @@ std::string Package::next_anonymous_name(std::string_view type) {
   return name.data();
 }
 
-bool Package::apply(const Change& change, Placement placement) {
+bool Package::apply(const Change& change) {
   if (change.option.empty() && (change.kind == Kind::set || change.kind == Kind::add_section)) {
     Section& section = declare_section(*this, change.value, change.section);
     if (change.kind == Kind::add_section) section.is_anonymous = true;
@@ -165,7 +170,7 @@ bool Package::apply(const Change& change, Placement placement) {
   }
   Section* section = find(change.section);
   if (section == nullptr) return false;
-  if (!change.option.empty()) return apply_to_option(*section, change, placement);
+  if (!change.option.empty()) return apply_to_option(*section, change);
   if (change.kind == Kind::rename) {
     section->name = change.value;
     section->is_anonymous = false;

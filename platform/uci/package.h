@@ -43,9 +43,6 @@ struct Change {
   std::string value;
 };
 
-/// Where an option goes that an edit sets again or extends.
-enum class Placement { kept, moved_to_end };
-
 struct Package {
   std::vector<Section> sections;
 
@@ -59,10 +56,9 @@ struct Package {
   /// The internal name for the next anonymous section, derived from its position and type.
   std::string next_anonymous_name(std::string_view type);
 
-  /// Makes the edit; false if it has nothing to change or its section is gone. A commit rebuilds
-  /// each option that it sets again or extends at the end of its section, as on a router, while
-  /// the staged view keeps it in place.
-  bool apply(const Change& change, Placement placement = Placement::kept);
+  /// Makes the edit; false if it has nothing to change or its section is gone. An option that it
+  /// sets to another value or extends moves to the end of its section.
+  bool apply(const Change& change);
 };
 
 /// Reads the file form; throws a parse error for anything else.

@@ -131,7 +131,7 @@ Path parse_path(std::string_view text) {
   auto section = split_off(package, '.');
   const auto option = section ? split_off(*section, '.') : std::nullopt;
   const bool section_fits = !section || is_name(*section) || (*section)[0] == '@';
-  const bool value_fits = !value || !has_control_character(*value);
+  const bool value_fits = !value || !has_refused_byte(*value);
   if (!is_package_name(package) || !section_fits || (option && !is_name(*option)) || !value_fits) {
     throw Failure(PARSE_ERROR);
   }
@@ -215,7 +215,7 @@ void StagedPackage::commit() {
     throw Failure(IO_ERROR);
   }
   Package committed = parse_package(read_all(file_.descriptor()));
-  for (const Change& change : changes_) committed.apply(change, Placement::moved_to_end);
+  for (const Change& change : changes_) committed.apply(change);
   replace_file(below_root(CONFIG_DIR + name_), status.st_mode & 07777,
                format_package(committed, false));
   changes_.clear();

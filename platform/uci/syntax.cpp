@@ -84,10 +84,11 @@ std::string quoted(std::string_view text) {
   return word + "'";
 }
 
-bool has_control_character(std::string_view text) {
-  constexpr unsigned char DELETE = 0x7f;
-  return std::any_of(text.begin(), text.end(),
-                     [](unsigned char letter) { return letter < ' ' || letter == DELETE; });
+bool has_refused_byte(std::string_view text) {
+  constexpr std::string_view TAKEN = "\t\n\r";
+  return std::any_of(text.begin(), text.end(), [&](char letter) {
+    return static_cast<unsigned char>(letter) < ' ' && TAKEN.find(letter) == std::string_view::npos;
+  });
 }
 
 bool is_name(std::string_view text) { return is_alphanumeric_or(text, "_"); }

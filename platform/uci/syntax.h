@@ -35,8 +35,9 @@ class StatementReader {
 /// The text in single quotes, as one word.
 std::string quoted(std::string_view text);
 
-/// A byte below the blank, or DEL: values and types must not hold one.
-bool has_control_character(std::string_view text);
+/// A byte below the blank other than tab, line feed and carriage return: values and types must not
+/// hold one.
+bool has_refused_byte(std::string_view text);
 
 bool is_name(std::string_view text);
 bool is_package_name(std::string_view text);

@@ -31,6 +31,15 @@ exec 3>&-; wait'
 expect_eq "$(sorted_items qm-core.race.items)" "$(expected_items edit 24)"
 expect_eq "$(on_node uci changes qm-core)" ""
 
+# Two programs that apply qm-core at once both refresh the NTP servers from a list that is missing,
+# and the list still holds each server once.
+on_node uci -q delete system.ntp.server
+on_node uci commit system
+node_sh 'qm-function apply_changes qm-core & qm-function apply_changes qm-core & wait'
+servers=$(sorted_items system.ntp.server)
+expect_match "$servers" .
+expect_eq "$servers" "$(sort -u <<<"$servers")"
+
 session=(--cookie "$(fetch --include --data "luci_username=root&luci_password=$(root_password)" \
   "$BASE/quelmar" | grep -o 'sysauth=[0-9a-f]*')")
 session+=(--form-string "token=$(fetch "${session[@]}" "$BASE/quelmar/basis/einstellungen" |

@@ -79,10 +79,12 @@ TEST_F(Uci, ReportsFailures) {
        "1\nuci: Entry not found\n1\n"},
       {"uci set 'fw.named.a b=1'; uci set fw.a-b=t; uci show ../fw; uci changes",
        "uci: Parse error\nuci: Parse error\nuci: Parse error\n"},
-      // A control character would break the line form of the staging file and the package.
-      {"uci set \"fw.named.name=$(printf 'a\\001b')\"; echo $?; uci add_list 'fw.named.n=a\nb'; "
-       "uci add fw \"$(printf 'a\\177')\"; uci changes",
-       "uci: Parse error\n1\nuci: Parse error\nuci: Parse error\n"},
+      // Bytes below the blank are refused, but for tab, line feed and carriage return.
+      {"for b in 001 010 013 037; do uci set \"fw.named.name=$(printf \"a\\\\${b}b\")\"; echo $?; "
+       "done; uci add_list \"fw.named.n=$(printf '\\033')\"; uci add fw \"$(printf 'a\\001')\"; "
+       "uci changes",
+       "uci: Parse error\n1\nuci: Parse error\n1\nuci: Parse error\n1\nuci: Parse error\n1\n"
+       "uci: Parse error\nuci: Parse error\n"},
       {"echo \"option x 'open\" >>fw; uci set fw.named.x=1; echo $?",
        "uci: Parse error (unterminated quote) at line 13\n1\n"},
   });
@@ -114,11 +116,22 @@ TEST_F(Uci, CommitsAndRunsBatches) {
       {"uci delete fw.@zone[0]; uci set 'fw.named.name=a #b'; grep -c lan fw; uci commit; "
        "uci changes; cat fw",
        "1\n\nconfig zone 'named'\n\toption name 'a #b'\n\nconfig zone\n\tlist network 'only'\n\n"},
-      // An option set again or extended moves to the end of its section, but only at the commit.
-      {"uci set fw.named.a=1; uci set fw.named.b=2; uci commit; uci set fw.named.name=x; "
-       "uci add_list fw.named.a=3; uci show fw.named; uci commit; uci show fw.named",
-       "fw.named=zone\nfw.named.name='x'\nfw.named.a='1' '3'\nfw.named.b='2'\n"
-       "fw.named=zone\nfw.named.b='2'\nfw.named.name='x'\nfw.named.a='1' '3'\n"},
+      // An option set to another value or extended moves to the end of its section at once.
+      {"uci set fw.named.a=1; uci set fw.named.b=2; uci set fw.named.c=3; uci commit; "
+       "uci set fw.named.name=x; uci add_list fw.named.a=4; uci set fw.named.b=2; uci show "
+       "fw.named; "
+       "uci -n export fw | grep -A 5 named; uci commit; uci show fw.named",
+       "fw.named=zone\nfw.named.b='2'\nfw.named.c='3'\nfw.named.name='x'\nfw.named.a='1' '4'\n"
+       "config zone 'named'\n\toption b '2'\n\toption c '3'\n\toption name 'x'\n\tlist a '1'\n"
+       "\tlist a '4'\n"
+       "fw.named=zone\nfw.named.b='2'\nfw.named.c='3'\nfw.named.name='x'\nfw.named.a='1' '4'\n"},
+      // Tab, line feed, carriage return and DEL are kept as they are.
+      {"v=$(printf 'a\\tb\\nc\\rd\\177e'); uci set \"fw.named.x=$v\"; uci add_list "
+       "\"fw.named.l=$v\"; "
+       "for when in staged committed; do "
+       "[ \"$(uci get fw.named.x)/$(uci get fw.named.l)\" = \"$v/$v\" ] && echo $when; uci commit; "
+       "done",
+       "staged\ncommitted\n"},
       {"uci batch <<'END'\nset fw.missing.x=1\nbogus\nset fw.named.x='a '\\''b c'\nEND\n"
        "echo $?; uci get fw.named.x",
        "uci: Invalid argument\nUnknown command\n0\na 'b c\n"},

@@ -1,9 +1,12 @@
 // Configuration access, change hooks and the state of optional modules.
 #include "runtime/config_store.h"
 
+#include <functional>
+
 #include "runtime/change_hooks.h"
 #include "runtime/failure.h"
 #include "runtime/optional_modules.h"
+#include "tests/runtime/race.h"
 #include "tests/support/node_test.h"
 
 namespace qm {
@@ -11,7 +14,13 @@ namespace {
 
 class ConfigStoreTest : public NodeTest {
  protected:
-  ConfigStoreTest() {
+  ConfigStoreTest() { put_packages(); }
+
+  /// Lays out the packages afresh, with nothing staged, and reads them, as a program that has
+  /// looked at them before it edits.
+  static void put_packages() {
+    remove_tree("/tmp/.uci");
+    remove_file("/etc/config/qm-core");
     put("/etc/config/firewall", R"(
 config zone 'second'
   option name 'lan'
@@ -24,6 +33,19 @@ config zone
   list name 'lan'
 )");
     put("/etc/config/network", "config interface 'lan'\n");
+    for (const char* package : {"firewall", "network", "qm-core"}) {
+      uci_forget(package);
+      uci_sections(package);
+    }
+  }
+
+  /// The packages with their staged changes, anonymous sections under their internal names.
+  static std::string shown() {
+    std::string text;
+    for (const char* package : {"firewall", "network", "qm-core"}) {
+      text += run({"uci", "-q", "-X", "show", package}).output;
+    }
+    return text;
   }
 };
 
@@ -125,6 +147,51 @@ TEST_F(ConfigStoreTest, EditsListsAndSections) {
   EXPECT_TRUE(answer_of(create));
   EXPECT_FALSE(answer_of(create));
   EXPECT_EQ(uci_get("firewall.@rule[0].name"), "b=c");
+}
+
+// An edit that looks before it stages looks in its turn: else two programs that both find an item
+// or a section missing both add it.
+TEST_F(ConfigStoreTest, EightEditsAtOnceLeaveWhatEightInTurnLeave) {
+  using Edit = std::function<bool()>;
+  const auto done = [](const std::function<void()>& edit) -> Edit {
+    return [edit] { return edit(), true; };
+  };
+  const std::pair<const char*, Edit> edits[] = {
+      {"replace a missing list", done([] {
+         uci_replace_list("firewall.first.new", {"a", "b", "a"});
+       })},
+      {"replace a list", done([] {
+         uci_replace_list("firewall.second.network", {"b", "x"});
+       })},
+      {"add to a list", done([] { uci_add_list("firewall.second.network", "x"); })},
+      {"delete from a list", done([] { uci_delete_list("firewall.first.network", "d"); })},
+      {"set and delete options", done([] {
+         uci_set_options("firewall.first", {{"name", ""}, {"masq", "1"}});
+       })},
+      {"delete an option", done([] { uci_delete("firewall.second.name"); })},
+      {"create a section",
+       [] {
+         return create_uci_section_if_missing("firewall", "rule", {{"src", "a"}});
+       }},
+      {"find or add a section", done([] {
+         find_or_add_uci_section("firewall", "rule", {{"src", "a"}});
+       })},
+      {"prepare the settings", done(prepare_qm_uci_settings)},
+  };
+  constexpr int count = 8;
+  for (const auto& [name, edit] : edits) {
+    put_packages();
+    int answers = 0;
+    for (int turn = 0; turn < count; ++turn) answers += edit() ? 1 : 0;
+    const auto in_turn = shown();
+    put_packages();
+    const auto answer = [&edit = edit](int) {
+      bool answered = false;
+      return succeeds([&] { answered = edit(); }) && answered;
+    };
+    EXPECT_EQ(race(count, answer), answers) << name;
+    EXPECT_EQ(shown(), in_turn) << name;
+  }
 }
 
 TEST_F(ConfigStoreTest, PreparesTheCoreSettingsOnlyWhereTheyAreMissing) {
