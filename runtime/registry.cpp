@@ -20,14 +20,16 @@ std::string_view Call::read_text() {
   }
   if (position_++ < arguments_.size()) return arguments_[position_ - 1];
   if (last && (style_ & last_optional) != 0) return {};
-  fail(concat({"Argument ", decimal(position_), " is missing"}));
+  throw WrongUsage(concat({"Argument ", decimal(position_), " is missing"}));
 }
 
 std::int64_t Call::read_integer(std::int64_t lowest, std::int64_t highest) {
   const auto text = read_text();
   const auto value = parse_integer(text);
-  if (!value) fail(concat({"'", text, "' is not a whole number"}));
-  if (*value < lowest || *value > highest) fail(concat({"'", text, "' is out of range"}));
+  if (!value) throw WrongUsage(concat({"'", text, "' is not a whole number"}));
+  if (*value < lowest || *value > highest) {
+    throw WrongUsage(concat({"'", text, "' is out of range"}));
+  }
   return *value;
 }
 
@@ -37,6 +39,12 @@ Strings Call::read_rest() {
   Strings rest;
   while (position_ < arguments_.size()) rest.push_back(arguments_[position_++]);
   return rest;
+}
+
+void Call::finish_reading() const {
+  if ((style_ & exact_arguments) != 0 && position_ < arguments_.size()) {
+    throw WrongUsage(concat({"Unexpected argument '", arguments_[position_], "'"}));
+  }
 }
 
 bool Call::skip_absent(bool empty_counts) {
