@@ -52,11 +52,11 @@ TEST_F(ToolsTest, AWrongCallShowsTheUsageAndDoesNothing) {
       {{"qm-workarounds"}, "Syntax:\n    qm-workarounds  list\n"},
       {{"vpn_status", "dance"}, "\n*** vpn_status supports the following actions: ***\n"},
       {{"traceroute-qmx"}, "Bad parameter! IP as parameter is needed.\n"},
-      {{"qm_nameservice_trigger", "changed"}, "Usage: qm_nameservice_trigger\n"},
       {{"qm_certificates_update", "now"}, "Usage: qm_certificates_update\n"},
   };
-  // The dispatcher has a test of its own.
-  Strings covered{"qm-function"};
+  // The dispatcher has a test of its own. olsrd's name-service plugin starts the trigger, and the
+  // parts that it runs take no arguments of the plugin's.
+  Strings covered{"qm-function", "qm_nameservice_trigger"};
   for (const auto& wrong : cases) {
     clear_records();
     const auto outcome = run(wrong.argv);
