@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The lint finds a fault in C++ code of a fresh clone, which has no build yet, and says why when it
-# cannot look.
+# The lint finds a fault in the C++ code of a fresh clone, which has no build yet, and a header of a
+# layer above, and says why when it cannot look.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/common.sh"
 
@@ -25,3 +25,8 @@ if said=$(PATH=$work/bin:$PATH "$clone/scripts/lint" runtime/random.cpp 2>&1); t
 fi
 [[ $said == *"no generator"*"lint: the build 'sanitize' cannot be configured"* ]] ||
   die "it did not say why: $said"
+
+sed -i '1a #include "gateway/settings.h"' "$clone/runtime/random.cpp"
+if said=$("$clone/scripts/lint" runtime/random.cpp 2>&1); then die "a header of a layer above passed."; fi
+[[ $said == *"runtime/random.cpp:2: gateway/ is a layer above runtime/"* ]] ||
+  die "the layer was not named: $said"
