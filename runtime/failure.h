@@ -28,7 +28,8 @@ class QM_EXPORT ReportedFailure : public Failure {
   ~ReportedFailure() override;
 };
 
-/// A call whose arguments do not fit. One of the operator's tools answers it with its usage.
+/// A call of one of the operator's tools whose arguments do not fit. The tool answers it with its
+/// usage.
 class QM_EXPORT WrongUsage : public Failure {
  public:
   explicit WrongUsage(const std::string& message = "");

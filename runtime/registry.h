@@ -58,7 +58,7 @@ class Call {
   std::string_view read_text();
   std::int64_t read_integer(std::int64_t lowest, std::int64_t highest);
   Strings read_rest();
-  /// Ends the reading. Arguments that are left over are a `WrongUsage` if they must be exact.
+  /// Ends the reading. Arguments that are left over are wrong if they must be exact.
   void finish_reading() const;
 
   /// Passes over a missing argument, and an empty one unless `empty_counts`. Tells whether it did.
@@ -75,6 +75,8 @@ class Call {
   std::size_t unread_parameters_ = 0;
   std::optional<std::string> input_;
   Style style_;
+
+  [[noreturn]] void refuse(std::string_view message) const;
 };
 
 namespace binding {
