@@ -4,6 +4,7 @@
 #include "gateway/settings.h"
 #include "runtime/descriptor.h"
 #include "runtime/process.h"
+#include "services/service_description.h"
 #include "services/service_intake.h"
 #include "services/service_moves.h"
 #include "services/service_order.h"
@@ -65,9 +66,16 @@ void print_gateway_table() {
   print(table);
 }
 
-void add_gateway(const std::string& host, const std::string& port) {
-  notify_service("manual", {std::string(GATEWAY_SERVICE_TYPE), "openvpn", host,
-                            port.empty() ? std::string(DEFAULT_MIG_PORT) : port, "udp"});
+bool add_gateway(const std::string& host, const std::string& port) {
+  const ServiceDescription gateway{std::string(GATEWAY_SERVICE_TYPE), "openvpn", host,
+                                   port.empty() ? std::string(DEFAULT_MIG_PORT) : port, "udp"};
+  if (!is_well_formed(gateway)) {
+    print_error(concat({"ERROR: '", printable(gateway.host), "' port '", printable(gateway.port),
+                        "' is no address and port of a gateway", USAGE}));
+    return false;
+  }
+  notify_service("manual", gateway);
+  return true;
 }
 
 void move_gateway(const std::string& host, const std::string& port, Move move) {
@@ -88,7 +96,7 @@ bool change_gateway(std::string_view action, const Strings& arguments) {
   }
   const auto& host = arguments[0];
   const auto port = arguments.size() == 2 ? arguments[1] : "";
-  if (action == "add_gw") add_gateway(host, port);
+  if (action == "add_gw") return add_gateway(host, port);
   if (action == "move_top") move_gateway(host, port, Move::top);
   if (action == "move_up") move_gateway(host, port, Move::up);
   if (action == "move_down") move_gateway(host, port, Move::down);

@@ -147,6 +147,7 @@ void install_missing_modules() {
 }
 
 void run_opkg_command(std::string_view action, const Strings& arguments) {
+  if (arguments.empty() && is_in_list(action, "install remove")) throw WrongUsage();
   const auto work = [&] { return attempt([&] { run_opkg_action(action, arguments); }); };
   const auto outcome = Command::forked(work)
                            .output_to([](std::string_view lines) { print(printable_lines(lines)); })

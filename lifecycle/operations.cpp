@@ -75,7 +75,11 @@ void register_installer(Registry& registry) {
   registry.add("qm_opkg_postinst_default", qm_opkg_postinst_default);
   registry.add("qm_opkg_postrm_default", qm_opkg_postrm_default);
   registry.add_program("install_missing_modules", install_missing_modules);
-  registry.add_program("opkg-qmx", run_opkg_command);
+  registry.add_tool("opkg-qmx", run_opkg_command,
+                    "% install PACKAGE...\n"
+                    "% remove MODULE...\n"
+                    "% ACTION [ARGUMENT...]   any other action of the package manager, such as "
+                    "update, list or info");
 }
 
 void register_developer_tools(Registry& registry) {

@@ -7,6 +7,7 @@
 #include "lifecycle/firmware.h"
 #include "runtime/config_store.h"
 #include "runtime/control_file.h"
+#include "runtime/descriptor.h"
 #include "runtime/environment.h"
 #include "runtime/failure.h"
 #include "runtime/files.h"
@@ -203,7 +204,15 @@ void list_repository_packages(const Strings& arguments) {
   Strings argv{"list"};
   append(argv, arguments);
   run_with_private_configuration(argv, [&listing](std::string_view lines) { listing += lines; });
-  print(only_offered(listing, offered_packages(feed_lists(read_text(QM_OPKG_CONF_PATH)))));
+  const auto lists = feed_lists(read_text(QM_OPKG_CONF_PATH));
+  // The lists live in RAM, so a listing that ends quietly would be the rule after every boot.
+  if (lists.empty()) {
+    print_error(concat({program_name(),
+                        ": No package lists of the network's repository yet (they last until the "
+                        "next reboot): run 'opkg-qmx update' first"}));
+    throw ReportedFailure();
+  }
+  print(only_offered(listing, offered_packages(lists)));
 }
 
 void tidy_platform_feeds() {

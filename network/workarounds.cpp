@@ -46,7 +46,12 @@ Strings find_jobs(const std::string& pattern) {
   return paths;
 }
 
-Strings get_list() { return parse_workaround_names(http_request({workaround_url()})); }
+Strings get_list() {
+  const auto url = workaround_url();
+  const auto page = try_http_request(url);
+  if (!page) give_up({"Failed to download the list of workarounds: ", url});
+  return parse_workaround_names(*page);
+}
 
 Strings get_list_installed() { return find_jobs(concat({NAME_PREFIX, "*"})); }
 

@@ -40,7 +40,7 @@ void register_olsrd(Registry& registry) {
   registry.add("update_mesh_interfaces", update_mesh_interfaces);
   registry.add_program("qm-olsr-setup", set_up_olsrd);
   registry.add_program("500-qm-olsr", run_olsr_hook);
-  registry.add_program("olsrd_check", watch_olsrd);
+  registry.add_tool("olsrd_check", watch_olsrd, "%");
 }
 
 void register_route_queries(Registry& registry) {

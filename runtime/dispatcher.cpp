@@ -25,7 +25,11 @@ void start_program(std::string_view path, const Strings& arguments) {
 int dispatch_operation(int argc, char** argv) {
   return exit_status_of([=] {
     start_program(started_path(argv[0]), Strings(argv + 1, argv + argc));
-    if (argc < 2) fail("Usage: qm-function <name> [<argument>...]");
+    if (argc < 2) {
+      print_error("Usage: qm-function NAME [ARGUMENT...]\n       qm-function get_function_names");
+      // The call still counts as a failure of the program, which its log entry shows.
+      throw Failure("");
+    }
     if (is_function_available(argv[1])) return run_operation(argv[1], {argv + 2, argv + argc});
     print_error(concat({"qm-function: '", argv[1], "' is not a function"}));
     return false;

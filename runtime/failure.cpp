@@ -14,6 +14,9 @@ Failure::~Failure() = default;
 ReportedFailure::ReportedFailure(int status) : Failure("", status) {}
 ReportedFailure::~ReportedFailure() = default;
 
+WrongUsage::WrongUsage(const std::string& message) : Failure(message) {}
+WrongUsage::~WrongUsage() = default;
+
 void fail(std::string_view message) { throw Failure(std::string(message)); }
 
 void fail_with_errno(std::string_view action, std::string_view subject) {

@@ -28,6 +28,14 @@ class QM_EXPORT ReportedFailure : public Failure {
   ~ReportedFailure() override;
 };
 
+/// A call of one of the operator's tools whose arguments do not fit. The tool answers it with its
+/// usage.
+class QM_EXPORT WrongUsage : public Failure {
+ public:
+  explicit WrongUsage(const std::string& message = "");
+  ~WrongUsage() override;
+};
+
 /// Throws a `Failure`.
 [[noreturn]] void fail(std::string_view message);
 

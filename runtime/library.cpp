@@ -100,6 +100,12 @@ Library& library() {
   return instance;
 }
 
+/// A tool's forms of the call, under the name that it was called by.
+std::string usage_of(const Registry::Entry& tool) {
+  return concat(
+      {"Usage: ", join(split_lines(replace_all(tool.value, "%", program_name())), "\n       ")});
+}
+
 Answer call(Kind kind, std::string_view name, const Strings& arguments,
             std::optional<std::string> input) {
   const auto definitions = library().definitions(kind, name);
@@ -111,7 +117,13 @@ Answer call(Kind kind, std::string_view name, const Strings& arguments,
   Call call(arguments, std::move(input), entry.style);
   std::optional<ProfiledCall> timing;
   if (library().is_profiling()) timing.emplace(name);
-  entry.invoke(entry.function, call);
+  try {
+    entry.invoke(entry.function, call);
+  } catch (const WrongUsage&) {
+    if ((entry.style & exact_arguments) == 0) throw;
+    print_error(usage_of(entry));
+    return {false, {}};
+  }
   return std::move(call.answer);
 }
 

@@ -20,14 +20,14 @@ std::string_view Call::read_text() {
   }
   if (position_++ < arguments_.size()) return arguments_[position_ - 1];
   if (last && (style_ & last_optional) != 0) return {};
-  fail(concat({"Argument ", decimal(position_), " is missing"}));
+  refuse(concat({"Argument ", decimal(position_), " is missing"}));
 }
 
 std::int64_t Call::read_integer(std::int64_t lowest, std::int64_t highest) {
   const auto text = read_text();
   const auto value = parse_integer(text);
-  if (!value) fail(concat({"'", text, "' is not a whole number"}));
-  if (*value < lowest || *value > highest) fail(concat({"'", text, "' is out of range"}));
+  if (!value) refuse(concat({"'", text, "' is not a whole number"}));
+  if (*value < lowest || *value > highest) refuse(concat({"'", text, "' is out of range"}));
   return *value;
 }
 
@@ -39,6 +39,12 @@ Strings Call::read_rest() {
   return rest;
 }
 
+void Call::finish_reading() const {
+  if ((style_ & exact_arguments) != 0 && position_ < arguments_.size()) {
+    refuse(concat({"Unexpected argument '", arguments_[position_], "'"}));
+  }
+}
+
 bool Call::skip_absent(bool empty_counts) {
   const bool absent =
       position_ >= arguments_.size() || (!empty_counts && arguments_[position_].empty());
@@ -46,6 +52,13 @@ bool Call::skip_absent(bool empty_counts) {
   ++position_;
   --unread_parameters_;
   return true;
+}
+
+void Call::refuse(std::string_view message) const {
+  // Only a tool's own arguments are its operator's to mend: an operation that another one calls
+  // wrongly is a fault of the caller.
+  if ((style_ & exact_arguments) != 0) throw WrongUsage(std::string(message));
+  fail(message);
 }
 
 void Call::write_line(std::string_view text) {

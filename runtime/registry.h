@@ -38,6 +38,8 @@ constexpr Style verbatim = 2;
 constexpr Style or_false = 4;
 /// The last parameter's argument may be missing, and is then the empty text.
 constexpr Style last_optional = 8;
+/// Surplus arguments are wrong too. `Registry::add_tool` sets it.
+constexpr Style exact_arguments = 16;
 
 /// What an operation that is called by name gives back.
 struct Answer {
@@ -56,6 +58,8 @@ class Call {
   std::string_view read_text();
   std::int64_t read_integer(std::int64_t lowest, std::int64_t highest);
   Strings read_rest();
+  /// Ends the reading. Arguments that are left over are wrong if they must be exact.
+  void finish_reading() const;
 
   /// Passes over a missing argument, and an empty one unless `empty_counts`. Tells whether it did.
   bool skip_absent(bool empty_counts);
@@ -71,6 +75,8 @@ class Call {
   std::size_t unread_parameters_ = 0;
   std::optional<std::string> input_;
   Style style_;
+
+  [[noreturn]] void refuse(std::string_view message) const;
 };
 
 namespace binding {
@@ -142,6 +148,7 @@ void invoke(AnyFunction any, Call& call) {
   call.expect(sizeof...(Parameters));
   // Braces read the arguments from left to right.
   std::tuple<std::decay_t<Parameters>...> values{read<std::decay_t<Parameters>>(call)...};
+  call.finish_reading();
   if constexpr (std::is_void_v<Result>) {
     std::apply(function, std::move(values));
   } else {
@@ -175,6 +182,16 @@ class Registry {
   template <typename Function>
   void add_program(const char* name, Function function, Style style = 0) {
     bind(Kind::program, name, +function, style);
+  }
+
+  /// One of the operator's tools: a program whose wrong calls show `usage` on standard error and
+  /// end with status 1, without a trapped error. Wrong are missing, surplus and malformed
+  /// arguments, and whatever the tool refuses with a `WrongUsage`. Each line of `usage` is one form
+  /// of the call, with "%" for the name that the tool was called by.
+  template <typename Function>
+  void add_tool(const char* name, Function function, const char* usage, Style style = 0) {
+    bind(Kind::program, name, +function, style | exact_arguments);
+    entries_.back().value = usage;
   }
 
   /// A constant, for `get_variable`.

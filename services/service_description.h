@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/export.h"
+
 namespace qm {
 
 struct ServiceDescription {
@@ -43,7 +45,7 @@ bool is_priority(std::string_view text);
 
 /// Whether every field is there and means nothing else in the configuration files that it is
 /// copied to. Anyone in the mesh can announce a service.
-bool is_well_formed(const ServiceDescription& service);
+QM_EXPORT bool is_well_formed(const ServiceDescription& service);
 
 // The parsers take one line that is no comment. What the line lacks stays empty.
 

@@ -15,8 +15,8 @@ namespace {
 void register_diagnostics(Registry& registry) {
   registry.add_constant("DATABASE_VERSION", DATABASE_VERSION);
   registry.add("get_potential_error_messages", get_potential_error_messages);
-  registry.add_program("qm-update-status-dump", update_status_dump);
-  registry.add_program("qm-status", print_console_summary);
+  registry.add_tool("qm-update-status-dump", update_status_dump, "%");
+  registry.add_tool("qm-status", print_console_summary, "%");
   registry.add_program("zero", send_zero_stream);
 }
 

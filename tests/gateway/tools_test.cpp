@@ -47,7 +47,8 @@ TEST_F(ToolsTest, VpnStatusAnswersWrongCalls) {
   } cases[] = {
       {{"vpn_status", "move_up"}, 1, "ERROR: 'move_up' requires one or two parameters\n"},
       {{"vpn_status", "move_up", "a"}, 0, "No gateway service related to host 'a' found.\n"},
-      {{"vpn_status", "add_gw", "a b"}, 1, "ERROR [trapped]"},
+      {{"vpn_status", "add_gw", "a b"}, 1, "ERROR: 'a b' port '1600' is no address and port"},
+      {{"vpn_status", "add_gw", "10.0.0.9", "ssh"}, 1, "\n*** vpn_status supports the"},
       {{"vpn_status", "dance"}, 1, "\n*** vpn_status supports the following actions: ***\n"},
       {{"vpn_status", "stop"}, 3, "ERROR [trapped]"},
       {{"traceroute-qmx"}, 1, "needed.\ne.g.\n      traceroute-qmx 192.168.0.33\n\n"},

@@ -84,7 +84,11 @@ void update_crl(std::string_view name) {
 }  // namespace
 }  // namespace qm
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    qm::print_error(qm::concat({"Usage: ", qm::base_name(argv[0])}));
+    return 1;
+  }
   for (const char* name : qm::CRL_NAMES) {
     try {
       qm::update_crl(name);
