@@ -243,9 +243,14 @@ TEST_F(IntakeTest, TheTrustedListAndTheOperatorTakeARecordFromAStrangersTwin) {
     ASSERT_EQ(records().size(), 1U) << test.twin;
     const ServiceRecord record(records().front());
     ASSERT_EQ(record.get("source"), "olsr");
-    // The operator's choice stays; what was made for the stranger's endpoint goes.
+    // The operator's choice stays; what was made for the stranger's endpoint goes, and the
+    // tunnel to it ends with its section.
     put("/tmp/twin.conf", "remote twin\n");
-    record.set({{"offset", "2"}, {"status", "true"}, {"file_dependency", "/tmp/twin.conf"}});
+    put("/etc/config/openvpn", concat({"config openvpn ", record.name(), "\n"}));
+    record.set({{"offset", "2"},
+                {"status", "true"},
+                {"file_dependency", "/tmp/twin.conf"},
+                {"uci_dependency", "openvpn." + record.name()}});
 
     const auto fields = split_words(test.fields);
     if (std::string_view(test.source) == "trusted") {
@@ -260,6 +265,8 @@ TEST_F(IntakeTest, TheTrustedListAndTheOperatorTakeARecordFromAStrangersTwin) {
     const auto attributes = "service scheme host port protocol path source offset status distance";
     EXPECT_EQ(values_of(record.name(), attributes), expected) << test.twin;
     EXPECT_FALSE(file_exists("/tmp/twin.conf")) << test.twin;
+    EXPECT_EQ(trim(read_text("/etc/config/openvpn")), "") << test.twin;
+    EXPECT_THAT(applied(), Contains("openvpn")) << test.twin;
     EXPECT_THAT(
         log(),
         Contains(EndsWith(concat({"A ", test.source, " service takes over the announced record ",
