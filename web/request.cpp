@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/descriptor.h"
 #include "runtime/environment.h"
@@ -11,6 +12,18 @@ namespace qm {
 namespace {
 
 constexpr const char* SESSION_TOKEN_VARIABLE = "QM_WEB_SESSION_TOKEN";
+
+/// What the pages, the node's library and the programs that they run read: the search path, the
+/// installation root, the time zone, the language and the trace switch, and of the request what the
+/// pages read of it. Whatever else the web server or the framework set stays behind, the session's
+/// cookie among it.
+constexpr std::string_view KEPT_VARIABLES =
+    "PATH IPKG_INSTROOT TZ LANG LC_ALL LC_CTYPE LC_MESSAGES QM_DEBUG QM_WEB_LANGUAGE "
+    "CONTENT_LENGTH CONTENT_TYPE HTTP_ACCEPT HTTP_HOST HTTP_ORIGIN HTTP_SEC_FETCH_SITE PATH_INFO "
+    "SCRIPT_NAME";
+/// Those that hold an address, or the query of one: an action link brings the token in its query,
+/// and a browser names the page that it comes from, with that query, as the next request's source.
+constexpr std::string_view ADDRESS_VARIABLES = "QUERY_STRING REQUEST_URI HTTP_REFERER";
 
 std::string& stored_session_token() {
   static std::string token;
@@ -81,6 +94,29 @@ std::string without_token(std::string_view query) {
   return join(kept, "&");
 }
 
+/// The address, or the bare query, without the login's token; the rest as it was.
+std::string address_without_token(std::string_view name, std::string_view address) {
+  if (name == "QUERY_STRING") return without_token(address);
+  if (!contains(address, "?")) return std::string(address);
+  const auto query = without_token(after(address, "?"));
+  return query.empty() ? std::string(before(address, "?"))
+                       : concat({before(address, "?"), "?", query});
+}
+
+/// Replaces this program's environment. The kernel shows everyone of our user the strings that
+/// this program started with, in /proc/<pid>/environ, whatever became of its variables since: so
+/// those strings are cleared where they lie.
+void replace_environment(const Strings& settings) {
+  for (char** setting = environ; *setting != nullptr; ++setting) {
+    std::memset(*setting, 0, std::strlen(*setting));
+  }
+  ::clearenv();
+  for (const auto& setting : settings) {
+    ::setenv(std::string(before(setting, "=")).c_str(), std::string(after(setting, "=")).c_str(),
+             1);
+  }
+}
+
 }  // namespace
 
 FormFields parse_urlencoded(std::string_view text) {
@@ -118,18 +154,25 @@ bool is_token_of(std::string_view given, std::string_view token) {
   return difference == 0;
 }
 
+Strings kept_environment(const Strings& settings) {
+  Strings kept;
+  for (const auto& setting : settings) {
+    const auto name = before(setting, "=");
+    if (is_in_list(name, KEPT_VARIABLES)) {
+      kept.push_back(setting);
+    } else if (is_in_list(name, ADDRESS_VARIABLES)) {
+      kept.push_back(concat({name, "=", address_without_token(name, after(setting, "="))}));
+    }
+  }
+  return kept;
+}
+
 void take_session_token() {
   stored_session_token() = environment_value(SESSION_TOKEN_VARIABLE);
   stored_query() = environment_value("QUERY_STRING");
-  const std::string address(environment_value("REQUEST_URI"));
-  ::unsetenv(SESSION_TOKEN_VARIABLE);
-  // The cookie is the login itself, and an action link brings the token in its query.
-  ::unsetenv("HTTP_COOKIE");
-  ::setenv("QUERY_STRING", without_token(stored_query()).c_str(), 1);
-  if (contains(address, "?")) {
-    const auto cleaned = concat({before(address, "?"), "?", without_token(after(address, "?"))});
-    ::setenv("REQUEST_URI", cleaned.c_str(), 1);
-  }
+  Strings settings;
+  for (char** setting = environ; *setting != nullptr; ++setting) settings.emplace_back(*setting);
+  replace_environment(kept_environment(settings));
 }
 
 const std::string& session_token() { return stored_session_token(); }

@@ -48,10 +48,16 @@ constexpr std::string_view TOKEN_PARAMETER = "token";
 /// length takes as long as the right one, so that the time of a refusal tells nothing of the token.
 bool is_token_of(std::string_view given, std::string_view token);
 
+/// Of the "NAME=value" settings, those of the variables that the pages, the node's library and the
+/// programs that they start read; the request's address, its query and the address of the page
+/// that the browser comes from without the login's token. Neither the token's own variable nor
+/// the session's cookie is among them.
+Strings kept_environment(const Strings& settings);
+
 /// Takes the login's token from this program's environment, where the framework's adapter puts it,
-/// and removes it there, from the query and from the request's address, and removes the session's
-/// cookie, so that no program that this one starts learns the login. Called once, first: the
-/// request's parameters are read from what it took.
+/// and leaves this program, and so every program that it starts, only the kept environment, so
+/// that none learns the login. Called once, first: the request's parameters are read from what it
+/// took.
 void take_session_token();
 
 /// The token of the operator's login, which the pages put into their forms and action links; empty

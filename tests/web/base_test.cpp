@@ -82,21 +82,42 @@ TEST_F(BasePage, ChangesNothingForARequestWithoutTheLoginsToken) {
   EXPECT_FALSE(file_exists("/records/operations"));
   EXPECT_THAT(applied(), IsEmpty());
 
-  // A plain view needs none. Neither the token, in whatever place it came, nor the login's cookie
-  // reaches a program that the page starts.
-  set_environment("HTTP_COOKIE", "sysauth=5f1614913532587f6941e2f559b5d72f");
-  replace("get_variable",
-          R"(echo "${QM_WEB_SESSION_TOKEN-unset}|${HTTP_COOKIE-unset}|$QUERY_STRING|)"
-          R"($REQUEST_URI" >>"$IPKG_INSTROOT/records/token")");
+  // A plain view needs none.
   EXPECT_THAT(get({"action_network"}),
               AllOf(HasSubstr("Quelmar-ID / Network ID"),
                     HasSubstr(concat({"name=\"token\" value=\"", SESSION_TOKEN, "\""}))));
-  sent_token = SESSION_TOKEN;
-  set_environment("REQUEST_URI", concat({"/base/page?new_quelmar_id=x&token=", SESSION_TOKEN}));
-  EXPECT_THAT(get({"action_network"}, "new_quelmar_id=x"), HasSubstr("quelmar ID is invalid"));
-  EXPECT_THAT(
-      read_lines("/records/token"),
-      ElementsAre("unset|unset||", "unset|unset|new_quelmar_id=x|/base/page?new_quelmar_id=x"));
+}
+
+TEST_F(BasePage, HandsNoProgramTheLogin) {
+  // A program that the page waits for notes its environment and the page's own, as the kernel
+  // shows it to every program; the package work that the page leaves running notes its own.
+  use_host_programs({"env", "mv", "tr"});
+  replace("get_qm_modules", R"(env >"$IPKG_INSTROOT/records/waited"
+tr '\0' '\n' <"/proc/$PPID/environ" >"$IPKG_INSTROOT/records/page")");
+  replace("redirect_to_opkg_quelmar_logfile",
+          R"(env >"$IPKG_INSTROOT/records/new" && mv "$IPKG_INSTROOT/records/new" \
+  "$IPKG_INSTROOT/records/detached")");
+  set_environment("HTTP_COOKIE", "sysauth=5f1614913532587f6941e2f559b5d72f");
+  set_environment("QM_WEB_LANGUAGE", "en");
+  // The browser comes from the page of an action link, and follows another.
+  const auto token = concat({"&token=", SESSION_TOKEN});
+  set_environment("HTTP_REFERER", "https://172.16.0.1/base/page?install=qm-olsr2" + token);
+  set_environment("REQUEST_URI", "/base/page?remove=qm-olsr2" + token);
+  EXPECT_THAT(get({"action_modules"}, "remove=qm-olsr2"), HasSubstr("Removing modules in"));
+  eventually([] { return file_exists("/records/detached"); });
+
+  for (const char* record : {"waited", "page", "detached"}) {
+    EXPECT_THAT(read_text(concat({"/records/", record})),
+                AllOf(Not(HasSubstr(SESSION_TOKEN)), Not(HasSubstr("sysauth"))))
+        << record;
+  }
+  const Strings kept{"QUERY_STRING=remove=qm-olsr2", "REQUEST_URI=/base/page?remove=qm-olsr2",
+                     "HTTP_REFERER=https://172.16.0.1/base/page?install=qm-olsr2",
+                     "QM_WEB_LANGUAGE=en",
+                     concat({"IPKG_INSTROOT=", environment_value("IPKG_INSTROOT")})};
+  for (const char* record : {"waited", "detached"}) {
+    EXPECT_THAT(read_lines(concat({"/records/", record})), ::testing::IsSupersetOf(kept)) << record;
+  }
 }
 
 TEST_F(BasePage, StartsPackageWorkAndSavesOnlyWhatChanged) {

@@ -10,6 +10,16 @@ for file in "$IPKG_INSTROOT/replaced/$1 $2" "$IPKG_INSTROOT/replaced/$1"; do
 done
 exec "$IPKG_INSTROOT/usr/bin/qm-function" "$@")sh";
 
+/// The page hands on only the variables that it knows; the library's runs still take the test's
+/// clock and sanitizers.
+std::string dispatcher() {
+  std::string script;
+  for (const char* name : {"LD_PRELOAD", "FAKE_CLOCK_SLEEP_LOG", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    script += concat({"export ", name, "='", environment_value(name), "'\n"});
+  }
+  return script + std::string(DISPATCHER);
+}
+
 std::string run_page(const Strings& handler, std::string_view query, std::string_view body) {
   Strings argv{"/usr/lib/quelmar/qm-web"};
   append(argv, handler);
@@ -32,7 +42,7 @@ std::string run_page(const Strings& handler, std::string_view query, std::string
 }  // namespace
 
 PageTest::PageTest() {
-  put_script("/usr/sbin/qm-function", DISPATCHER);
+  put_script("/usr/sbin/qm-function", dispatcher());
   put("/proc/meminfo", "MemTotal: 250000 kB\n");
   put("/etc/config/qm-core", "config settings settings\nconfig modules modules\n");
   set_environment("SCRIPT_NAME", "/base");

@@ -58,6 +58,44 @@ TEST(Request, KnowsAnotherSite) {
   }
 }
 
+TEST(Request, HandsOnOnlyKnownVariablesAndNoAddressWithTheToken) {
+  const std::string token = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+  const struct {
+    std::string given;
+    const char* kept;
+  } cases[] = {
+      {"PATH=/usr/sbin:/usr/bin", "PATH=/usr/sbin:/usr/bin"},
+      {"IPKG_INSTROOT=/scratch", "IPKG_INSTROOT=/scratch"},
+      {"QM_WEB_LANGUAGE=de", "QM_WEB_LANGUAGE=de"},
+      {"LC_ALL=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"},
+      {"CONTENT_TYPE=multipart/form-data; boundary==x",
+       "CONTENT_TYPE=multipart/form-data; boundary==x"},
+      {"HTTP_COOKIE=sysauth=5f1614913532587f6941e2f559b5d72f", nullptr},
+      {"QM_WEB_SESSION_TOKEN=" + token, nullptr},
+      {"HTTP_AUTHORIZATION=Basic cm9vdDpzZWNyZXQ=", nullptr},
+      {"HTTP_X_TOKEN=" + token, nullptr},
+      {"LD_PRELOAD=/tmp/evil.so", nullptr},
+      {"PATHS=/x", nullptr},
+      {"QUERY_STRING=install=qm-olsr2&token=" + token, "QUERY_STRING=install=qm-olsr2"},
+      {"QUERY_STRING=t%6Fken=" + token + "&tokens=1&a=token", "QUERY_STRING=tokens=1&a=token"},
+      {"QUERY_STRING=token=" + token, "QUERY_STRING="},
+      {"REQUEST_URI=/cgi-bin/luci/quelmar/basis/module?token=" + token,
+       "REQUEST_URI=/cgi-bin/luci/quelmar/basis/module"},
+      {"REQUEST_URI=/cgi-bin/luci/quelmar/status/overview",
+       "REQUEST_URI=/cgi-bin/luci/quelmar/status/overview"},
+      {"HTTP_REFERER=https://172.16.0.1/cgi-bin/luci/quelmar/basis/module?install=qm-olsr2&token=" +
+           token + "&token=" + token,
+       "HTTP_REFERER=https://172.16.0.1/cgi-bin/luci/quelmar/basis/module?install=qm-olsr2"},
+      {"HTTP_REFERER=https://172.16.0.1/cgi-bin/luci/quelmar?x=1&token=" + token + "&y=2",
+       "HTTP_REFERER=https://172.16.0.1/cgi-bin/luci/quelmar?x=1&y=2"},
+  };
+  for (const auto& [given, kept] : cases) {
+    EXPECT_EQ(kept_environment({given}), kept != nullptr ? Strings{kept} : Strings{}) << given;
+  }
+  EXPECT_THAT(kept_environment({"HTTP_HOST=node", "HTTP_COOKIE=sysauth=1", "PATH=/bin"}),
+              ElementsAre("HTTP_HOST=node", "PATH=/bin"));
+}
+
 TEST(Input, NodeIds) {
   for (const auto& [text, id] : {std::pair{"7", "1.7"},
                                  {"39.127", "39.127"},

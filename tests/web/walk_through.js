@@ -204,6 +204,54 @@ async function reinstallModule(page) {
   assert.match(await page.inputValue('textarea'), /qm-olsr2/);
 }
 
+// Each program that a page starts notes its environment and that of every process above it.
+const SPY = `{
+  echo "== $$ $0"
+  env
+  pid=$PPID
+  while [ "$pid" -gt 1 ]; do
+    echo "== $pid $(tr '\\0' ' ' </proc/$pid/cmdline)"
+    tr '\\0' '\\n' </proc/$pid/environ
+    pid=$(sed -n 's/^PPid:\\t//p' /proc/$pid/status)
+  done
+} >>/tmp/spied 2>/dev/null
+exec "$REAL" "$@"`;
+const SPIED = {
+  '/usr/sbin/uptime': '/usr/bin/uptime',
+  '/usr/sbin/opkg': '/bin/opkg',
+  '/usr/sbin/qm-function': '/usr/bin/qm-function',
+};
+
+async function spyOnPrograms() {
+  for (const [spy, real] of Object.entries(SPIED)) {
+    lab(['exec', 'sh', '-c', `cat >${spy}; chmod 755 ${spy}`], `#!/bin/sh\nREAL=${real}\n${SPY}`);
+  }
+}
+
+// Neither the package work that an action link has left running, nor what the pages start after
+// an action whose address holds the token, learns the login, not even from a process above it.
+async function keepTheLoginFromPrograms(page) {
+  await open(page, 'Certificate');
+  await press(page, 'restart VPN Tunnel');
+  const token = new URL(page.url()).searchParams.get('token');
+  assert.match(token, /^[0-9a-f]{32}$/);
+  await see(page, 'Tunnel active');
+  await open(page, 'Status');
+  await page.locator('#uptime_section').getByText(/load average/).waitFor();
+  onNode('rm', ...Object.keys(SPIED));
+
+  const spied = onNode('cat', '/tmp/spied');
+  const cookie = (await page.context().cookies()).find(({ name }) => name === 'sysauth');
+  for (const secret of [token, cookie.value]) {
+    const betrayed = spied.split('\n').filter((line) => line.includes(secret));
+    assert.deepEqual(betrayed, []);
+  }
+  assert.match(spied, /HTTP_REFERER=\S+\/zertifikat\?restartvpn=true\n/);
+  assert.match(spied, /== \d+ \/usr\/lib\/quelmar\/qm-web status_overview/);
+  assert.match(spied, /== \d+ \/usr\/bin\/lua \/www\/cgi-bin\/luci/);
+  assert.match(spied, /== \d+ \S*qm-function redirect_to_opkg_quelmar_logfile/);
+}
+
 async function downloadReport(page) {
   await open(page, 'Report');
   await see(page, 'No report available');
@@ -248,7 +296,8 @@ async function walk(browser) {
   });
 
   for (const step of [readStatus, logIn, setNodeId, enableModule, getCertificate, seeTunnel,
-    arrangeGateways, mapPorts, changeSettings, reinstallModule, downloadReport, joinNetwork, logOut]) {
+    arrangeGateways, mapPorts, changeSettings, spyOnPrograms, reinstallModule, keepTheLoginFromPrograms,
+    downloadReport, joinNetwork, logOut]) {
     console.log(step.name);
     await step(page).catch(async (error) => {
       console.error(await page.innerText('body'));
