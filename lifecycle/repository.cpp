@@ -205,12 +205,13 @@ void list_repository_packages(const Strings& arguments) {
   append(argv, arguments);
   run_with_private_configuration(argv, [&listing](std::string_view lines) { listing += lines; });
   const auto lists = feed_lists(read_text(QM_OPKG_CONF_PATH));
-  // The lists live in RAM, so a listing that ends quietly would be the rule after every boot.
+  // The lists live in RAM, so a listing that ends quietly would be the rule after every boot. As
+  // with every run of the package manager, what went wrong shows in the messages, not the status.
   if (lists.empty()) {
     print_error(concat({program_name(),
                         ": No package lists of the network's repository yet (they last until the "
                         "next reboot): run 'opkg-qmx update' first"}));
-    throw ReportedFailure();
+    return;
   }
   print(only_offered(listing, offered_packages(lists)));
 }

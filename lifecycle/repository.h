@@ -34,7 +34,7 @@ void clear_cache_quelmar_opkg();
 void run_quelmar_opkg(const Strings& arguments);
 
 /// As the package manager's `list`, but only what the network's repository offers: the manager
-/// lists every installed package besides. Fails, and says so, while no list has been fetched.
+/// lists every installed package besides. Says so while no list has been fetched.
 void list_repository_packages(const Strings& arguments);
 
 /// The first-boot step `50-qm-opkg`: keeps the network's and outdated feeds out of the platform's

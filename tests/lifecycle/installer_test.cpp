@@ -52,7 +52,7 @@ TEST_F(InstallerTest, DerivesTheRepositoryFromTheVersion) {
 
 TEST_F(InstallerTest, KeepsItsConfigurationUntilTheRepositoryChanges) {
   put(CONFIG, "edited\n");
-  run({"opkg-qmx", "list"});
+  EXPECT_EQ(run({"opkg-qmx", "list"}).status, 0);
   EXPECT_EQ(read_text(CONFIG), "edited\n");
   // Not when any other program could have written it.
   set_permissions(CONFIG, 0666);
@@ -141,7 +141,8 @@ TEST_F(InstallerTest, ListsOnlyWhatTheRepositoryOffers) {
       "lists_dir ext /tmp/lists\nsrc/gz qm_base b\nsrc/gz qm_luci l\nsrc/gz qm_quelmar q\n");
   // The lists live in RAM: after every boot there are none until an update.
   const auto before_update = run({"opkg-qmx", "list"});
-  EXPECT_EQ(before_update.status, 1);
+  EXPECT_EQ(before_update.status, 0);
+  EXPECT_EQ(before_update.output, "");
   EXPECT_THAT(before_update.errors, HasSubstr("run 'opkg-qmx update' first"));
   make_directories("/tmp/lists");
   const auto put_list = [](std::string_view feed, std::string_view list) {
