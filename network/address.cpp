@@ -31,6 +31,15 @@ bool reads_as_ipv4_number(const Strings& labels) {
          });
 }
 
+bool is_host_name(std::string_view text) {
+  const auto labels = split(text, '.');
+  return text.size() <= MAX_HOST_NAME_LENGTH && !reads_as_ipv4_number(labels) &&
+         std::all_of(labels.begin(), labels.end(), [](const auto& label) {
+           return label.size() <= MAX_LABEL_LENGTH && is_alphanumeric(label, "-") &&
+                  label.front() != '-';
+         });
+}
+
 bool is_valid_address(int family, std::string_view text) {
   in6_addr address{};
   return ::inet_pton(family, std::string(text).c_str(), &address) == 1;
@@ -52,15 +61,6 @@ bool is_ipv6(std::string_view text) {
 bool is_valid_ipv4_address(std::string_view text) { return is_valid_address(AF_INET, text); }
 
 bool is_valid_ipv6_address(std::string_view text) { return is_valid_address(AF_INET6, text); }
-
-bool is_host_name(std::string_view text) {
-  const auto labels = split(text, '.');
-  return text.size() <= MAX_HOST_NAME_LENGTH && !reads_as_ipv4_number(labels) &&
-         std::all_of(labels.begin(), labels.end(), [](const auto& label) {
-           return label.size() <= MAX_LABEL_LENGTH && is_alphanumeric(label, "-") &&
-                  label.front() != '-';
-         });
-}
 
 bool is_host(std::string_view text) {
   if (consists_of(text, "0123456789.")) return is_valid_ipv4_address(text);

@@ -15,6 +15,40 @@ bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_control_character(unsigned char c) { return c < ' ' || c == 0x7f; }
 
+/// The length of the well-formed UTF-8 character that begins at `at`; 0 where the byte there is
+/// not part of one: a stray continuation, an overlong form, a surrogate, or a sequence that breaks
+/// off.
+std::size_t utf8_character_length(std::string_view text, std::size_t at) {
+  const auto byte = [text, at](std::size_t offset) -> unsigned char {
+    return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The narrower ranges of the second byte keep out overlong forms, surrogates and code points
+  // beyond U+10FFFF.
+  std::size_t length = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) lowest = 0xa0;
+    if (lead == 0xed) highest = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) lowest = 0x90;
+    if (lead == 0xf4) highest = 0x8f;
+  } else {
+    return 0;
+  }
+  if (byte(1) < lowest || byte(1) > highest) return 0;
+  for (std::size_t offset = 2; offset < length; ++offset) {
+    if ((byte(offset) & 0xc0) != 0x80) return 0;
+  }
+  return length;
+}
+
 double leading_number(std::string_view text) {
   text = trim_start(text);
   auto end = text.find_first_not_of(DIGITS, starts_with(text, "-") ? 1 : 0);
@@ -68,37 +102,6 @@ bool is_alphanumeric(std::string_view text, std::string_view further) {
 bool has_control_characters(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return is_control_character(static_cast<unsigned char>(c)); });
-}
-
-std::size_t utf8_character_length(std::string_view text, std::size_t at) {
-  const auto byte = [text, at](std::size_t offset) -> unsigned char {
-    return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
-  };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  // The narrower ranges of the second byte keep out overlong forms, surrogates and code points
-  // beyond U+10FFFF.
-  std::size_t length = 0;
-  unsigned char lowest = 0x80;
-  unsigned char highest = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) lowest = 0xa0;
-    if (lead == 0xed) highest = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) lowest = 0x90;
-    if (lead == 0xf4) highest = 0x8f;
-  } else {
-    return 0;
-  }
-  if (byte(1) < lowest || byte(1) > highest) return 0;
-  for (std::size_t offset = 2; offset < length; ++offset) {
-    if ((byte(offset) & 0xc0) != 0x80) return 0;
-  }
-  return length;
 }
 
 std::string with_valid_utf8(std::string_view text) {

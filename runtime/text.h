@@ -38,11 +38,6 @@ bool is_alphanumeric(std::string_view text, std::string_view further = {});
 /// included, or DEL. In a value meant for one line, such a byte ends the line or forges another.
 bool has_control_characters(std::string_view text);
 
-/// The length of the well-formed UTF-8 character that begins at `at`; 0 where the byte there is
-/// not part of one: a stray continuation, an overlong form, a surrogate, or a sequence that breaks
-/// off.
-std::size_t utf8_character_length(std::string_view text, std::size_t at);
-
 /// The text with each byte that is not part of well-formed UTF-8 turned into U+FFFD, which every
 /// reader of UTF-8, a JSON parser among them, takes.
 std::string with_valid_utf8(std::string_view text);
