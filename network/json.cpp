@@ -55,8 +55,11 @@ std::vector<Json> Json::items() const {
 std::string Json::text() const { return is_null() ? "" : json_object_get_string(value_); }
 
 std::string json_quote(std::string_view text) {
+  // A JSON text is UTF-8, and a parser refuses the whole document for one stray byte.
+  const auto valid = with_valid_utf8(text);
   std::string quoted = "\"";
-  for (const char c : text) {
+  quoted.reserve(valid.size() + 2);
+  for (const char c : valid) {
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += static_cast<unsigned char>(c) < ' ' ? format("\\u%04x", c) : std::string(1, c);
   }

@@ -45,7 +45,8 @@ class QM_EXPORT Json {
   json_object* value_ = nullptr;
 };
 
-/// The text as a JSON string, with its quotes.
+/// The text as a JSON string, with its quotes. A byte that is not part of well-formed UTF-8
+/// becomes U+FFFD.
 std::string json_quote(std::string_view text);
 
 }  // namespace qm

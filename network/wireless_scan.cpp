@@ -100,8 +100,10 @@ Strings list_mesh_cells(const Cells& cells) {
     if (cell.encryption != "none" || !is_mesh_name(cell.essid)) continue;
     const Strings values{cell.signal, cell.channel, cell.quality, cell.essid};
     // Anyone can name a cell. A tab would shift the columns, an escape would steer the terminal,
-    // and a line break lets the name supply the other values too.
-    if (has_control_characters(join(values, ""))) continue;
+    // as would a byte 0x9b on a console that reads Latin-1, and a line break lets the name supply
+    // the other values too.
+    const auto text = join(values, "");
+    if (printable(text) != text) continue;
     lines.push_back(join(values, "\t"));
   }
   return sorted_numerically(lines);

@@ -19,7 +19,8 @@ ErrorContext& armed_context() {
 }
 
 void report(std::string_view reason) {
-  if (!reason.empty()) print_error(concat({program_name(), ": ", reason}));
+  // A reason may quote what a stranger sent.
+  if (!reason.empty()) print_error(printable(concat({program_name(), ": ", reason})));
   error_trap(armed_context().name, armed_context().arguments);
 }
 
@@ -35,7 +36,9 @@ void run_step(std::string_view name, void (*step)()) {
 }
 
 void error_trap(std::string_view name, const Strings& arguments) {
-  const auto message = concat({"ERROR [trapped]: '", name, " ", join(arguments, " "), "'"});
+  // The arguments may be a stranger's, and the operator reads the line on a terminal.
+  const auto message =
+      printable(concat({"ERROR [trapped]: '", name, " ", join(arguments, " "), "'"}));
   msg_info(message);
   print_error(message);
 }

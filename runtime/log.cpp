@@ -37,7 +37,7 @@ void msg_info(std::string_view message) {
 }
 
 void msg_error(std::string_view message) {
-  const auto entry = concat({"[ERROR] ", message});
+  const auto entry = printable(concat({"[ERROR] ", message}));
   run_logger({"logger", "-t", log_tag(), entry}, "");
   print_error(concat({log_tag(), ": ", entry}));
 }
@@ -48,7 +48,10 @@ void refuse(std::string_view message) {
 }
 
 void log_lines(std::string_view tag, std::string_view lines) {
-  const auto entries = join_lines(split_words(lines, "\n"));
+  // The operator reads the log on a terminal, and a line may quote what a stranger sent.
+  auto lines_shown = split_words(lines, "\n");
+  for (auto& line : lines_shown) line = printable(line);
+  const auto entries = join_lines(lines_shown);
   if (entries.empty()) return;
   run_logger(tag.empty() ? Strings{"logger"} : Strings{"logger", "-t", std::string(tag)}, entries);
 }

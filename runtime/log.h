@@ -19,13 +19,14 @@ void msg_debug(std::string_view message);
 /// Logs under this program's tag, in as many entries as the message needs.
 void msg_info(std::string_view message);
 
-/// Logs "[ERROR] <message>" as one entry, and writes it to standard error.
+/// Logs "[ERROR] <message>" as one entry, and writes it to standard error, both made printable.
 void msg_error(std::string_view message);
 
 /// `msg_error`, then ends the operation with status 1 and no further log entry.
 [[noreturn]] void refuse(std::string_view message);
 
-/// Logs each non-empty line as an entry under the tag; an empty tag is the logger's default.
+/// Logs each non-empty line, made printable, as an entry under the tag; an empty tag is the
+/// logger's default.
 void log_lines(std::string_view tag, std::string_view lines);
 
 /// Sends a process's output to `log_lines`.

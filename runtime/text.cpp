@@ -15,6 +15,40 @@ bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_control_character(unsigned char c) { return c < ' ' || c == 0x7f; }
 
+/// The length of the well-formed UTF-8 character that begins at `at`; 0 where the byte there is
+/// not part of one: a stray continuation, an overlong form, a surrogate, or a sequence that breaks
+/// off.
+std::size_t utf8_character_length(std::string_view text, std::size_t at) {
+  const auto byte = [text, at](std::size_t offset) -> unsigned char {
+    return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The narrower ranges of the second byte keep out overlong forms, surrogates and code points
+  // beyond U+10FFFF.
+  std::size_t length = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) lowest = 0xa0;
+    if (lead == 0xed) highest = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) lowest = 0x90;
+    if (lead == 0xf4) highest = 0x8f;
+  } else {
+    return 0;
+  }
+  if (byte(1) < lowest || byte(1) > highest) return 0;
+  for (std::size_t offset = 2; offset < length; ++offset) {
+    if ((byte(offset) & 0xc0) != 0x80) return 0;
+  }
+  return length;
+}
+
 double leading_number(std::string_view text) {
   text = trim_start(text);
   auto end = text.find_first_not_of(DIGITS, starts_with(text, "-") ? 1 : 0);
@@ -70,17 +104,37 @@ bool has_control_characters(std::string_view text) {
                      [](char c) { return is_control_character(static_cast<unsigned char>(c)); });
 }
 
+std::string with_valid_utf8(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto length = utf8_character_length(text, at);
+    if (length == 0) {
+      result += "\xef\xbf\xbd";
+      ++at;
+    } else {
+      result.append(text.substr(at, length));
+      at += length;
+    }
+  }
+  return result;
+}
+
 std::string printable(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto length = utf8_character_length(text, at);
     const auto c = static_cast<unsigned char>(text[at]);
     const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-    if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+    // U+0080 to U+009F are the C1 controls.
+    const bool is_control = length == 1 ? is_control_character(c) : c == 0xc2 && next <= 0x9f;
+    if (length == 0 || is_control) {
       result += '?';
-      ++at;
+      at += std::max<std::size_t>(length, 1);
     } else {
-      result += is_control_character(c) ? '?' : text[at];
+      result.append(text.substr(at, length));
+      at += length;
     }
   }
   return result;

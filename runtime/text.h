@@ -38,8 +38,14 @@ bool is_alphanumeric(std::string_view text, std::string_view further = {});
 /// included, or DEL. In a value meant for one line, such a byte ends the line or forges another.
 bool has_control_characters(std::string_view text);
 
-/// The text with each control character, and each C1 control written in UTF-8, turned into "?",
-/// so that text from outside can stand on a terminal without moving its cursor or forging a row.
+/// The text with each byte that is not part of well-formed UTF-8 turned into U+FFFD, which every
+/// reader of UTF-8, a JSON parser among them, takes.
+std::string with_valid_utf8(std::string_view text);
+
+/// The text with each control character, each C1 control and each byte that is not part of
+/// well-formed UTF-8 turned into "?", so that text from outside can stand on a terminal without
+/// moving its cursor or forging a row: a console that reads Latin-1 takes a stray byte 0x9b for
+/// the start of an escape sequence.
 std::string printable(std::string_view text);
 
 std::string_view trim(std::string_view text, std::string_view characters = WHITE_SPACE);

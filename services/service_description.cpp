@@ -53,12 +53,6 @@ std::string get_service_name(const ServiceDescription& service) {
               service.protocol, path.empty() ? "" : "_", path}));
 }
 
-bool is_host(std::string_view text) {
-  if (consists_of(text, "0123456789.")) return is_valid_ipv4_address(text);
-  if (contains(text, ":")) return is_alphanumeric(text, ":.") && is_valid_ipv6_address(text);
-  return is_host_name(text);
-}
-
 bool is_port(std::string_view text) {
   const auto number = parse_integer(text);
   return consists_of(text, DIGITS) && number && *number <= 65535;

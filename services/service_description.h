@@ -35,9 +35,6 @@ std::string get_service_name(const ServiceDescription& service);
 constexpr std::int64_t MIN_SERVICE_PRIORITY = -2147483648;
 constexpr std::int64_t MAX_SERVICE_PRIORITY = 2147483647;
 
-/// Whether the text is an address or a host name. No host name has a "_", and a host spelt with
-/// one where an address has its dots would name nothing but that address's record.
-bool is_host(std::string_view text);
 bool is_port(std::string_view text);
 
 /// A whole number in the range above, or empty, which clears a priority.

@@ -1,5 +1,6 @@
 #include "services/upstream_servers.h"
 
+#include "network/address.h"
 #include "runtime/change_hooks.h"
 #include "runtime/config_store.h"
 #include "runtime/files.h"

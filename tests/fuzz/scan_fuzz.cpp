@@ -17,7 +17,10 @@ std::string scanned_cell(std::string_view name, std::string_view channel) {
 /// The web page splits these lines at their tabs, and `qm-wifi` prints them to a terminal.
 Strings checked_mesh_cells(std::string_view output) {
   auto lines = list_mesh_cells(parse_cells(output));
-  for (const auto& line : lines) REQUIRE(is_harmless_line(line) && split(line, '\t').size() == 4);
+  for (const auto& line : lines) {
+    REQUIRE(printable(replace_all(line, "\t", " ")) == replace_all(line, "\t", " "));
+    REQUIRE(split(line, '\t').size() == 4);
+  }
   return lines;
 }
 

@@ -1,4 +1,7 @@
 // Announcements, which anyone in the mesh can send, and the trusted list.
+#include <arpa/inet.h>
+
+#include "network/address.h"
 #include "runtime/dict_file.h"
 #include "services/service_description.h"
 #include "services/service_order.h"
@@ -41,6 +44,22 @@ void check_endpoint(const ServiceDescription& service) {
   REQUIRE(split(lines.at(0), '/').size() == 3);
 }
 
+/// A host names one host in one way: the resolver reads it as no address but the one that it
+/// spells, so no other spelling reaches a record for a disabled gateway or the loopback.
+void check_host(std::string_view text) {
+  if (!is_host(text)) return;
+  const std::string host(text);
+  in_addr address{};
+  if (::inet_aton(host.c_str(), &address) != 0) REQUIRE(host == ::inet_ntoa(address));
+  if (contains(host, ":")) {
+    in6_addr address6{};
+    REQUIRE(::inet_pton(AF_INET6, host.c_str(), &address6) == 1);
+    return;
+  }
+  REQUIRE(host.size() <= 253);
+  for (const auto& label : split(host, '.')) REQUIRE(!label.empty() && label.size() <= 63);
+}
+
 /// A fixed priority must sort as a thousand times the whole number that it is, and the digit.
 void check_priority(const ServiceDescription& service) {
   const auto text = service.priority.value_or("");
@@ -55,12 +74,14 @@ void check_priority(const ServiceDescription& service) {
 }  // namespace
 
 void fuzz(std::string_view input) {
+  check_host(input);
   for (const auto parse : {parse_announcement, parse_trusted_service, parse_service_fields}) {
     const auto service = parse(input);
     if (!is_well_formed(service)) continue;
     check_name(service);
     check_record(service);
     check_endpoint(service);
+    check_host(service.host);
     check_priority(service);
     // Operations hand descriptions to each other as text.
     REQUIRE(to_text(parse_service_fields(to_text(service))) == to_text(service));

@@ -1,5 +1,8 @@
 // Web requests, which anyone in the mesh can send to the public pages. An input is a query, a
 // content type and a body, the first two as lines.
+#include <iconv.h>
+
+#include "network/json.h"
 #include "tests/fuzz/target.h"
 #include "web/html.h"
 #include "web/input.h"
@@ -20,6 +23,35 @@ void check_parameter(std::string_view value) {
   }
   for (const auto& name : parse_module_names(value)) {
     REQUIRE(is_alphanumeric(name, "-") && name.front() != '-');
+  }
+}
+
+/// Whether the system's own converter takes the text as UTF-8, which it reads strictly.
+bool is_utf8(std::string_view text) {
+  static const iconv_t converter = ::iconv_open("UTF-32LE", "UTF-8");
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string in(text);
+  std::string out(4 * text.size() + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size();
+  std::size_t room = out.size();
+  return ::iconv(converter, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
+}
+
+/// What the JSON answers and the status dump quote, a strict parser takes whole, with nothing lost
+/// but the bytes that are no UTF-8; what a terminal shows moves no cursor on any console.
+void check_text(std::string_view text) {
+  const auto valid = with_valid_utf8(text);
+  REQUIRE(is_utf8(valid) && (valid == text) == is_utf8(text));
+  // The reader's text ends at a NUL, which the quoting keeps.
+  const auto parsed = Json::parse(json_quote(text));
+  REQUIRE(parsed.is_string() && parsed.text() == valid.substr(0, valid.find('\0')));
+  const auto shown = printable(text);
+  REQUIRE(is_utf8(shown) && !has_control_characters(shown));
+  // U+0080 to U+009F, the C1 controls.
+  for (auto at = shown.find('\xc2'); at != std::string::npos; at = shown.find('\xc2', at + 1)) {
+    REQUIRE(static_cast<unsigned char>(shown[at + 1]) >= 0xa0);
   }
 }
 
@@ -56,6 +88,7 @@ void check_token(std::string_view given) {
 }  // namespace
 
 void fuzz(std::string_view input) {
+  check_text(input);
   check_echo(input);
   check_upload_arrives_whole(input);
 

@@ -1,5 +1,7 @@
 #include "network/reachability.h"
 
+#include <arpa/inet.h>
+
 #include "network/address.h"
 #include "tests/support/node_test.h"
 
@@ -15,6 +17,36 @@ TEST(AddressTests, LookOnlyAtTheForm) {
   for (const char* text : {"fd00::1/64", "::", "cafe", "1234"}) EXPECT_TRUE(is_ipv6(text)) << text;
   for (const char* text : {"", "/64", "1.2.3.4", "fd00::g", "::1/a"}) {
     EXPECT_FALSE(is_ipv6(text)) << text;
+  }
+}
+
+TEST(AddressTests, AHostIsSpeltInOneWayOnly) {
+  const std::string label63(63, 'a');
+  const auto longest = join({label63, label63, label63, std::string(61, 'b')}, ".");
+  for (const std::string& text :
+       Strings{"192.168.0.246", "0.0.0.0", "fd00::1", "::ffff:192.168.0.1", "gw-1.example", "a",
+               "1a.b2", "cafe", "0xg", "x0c0a800f6", "0x7f.example", label63, longest}) {
+    EXPECT_TRUE(is_host(text)) << text;
+    // Whatever the resolver reads as an address is the canonical quad itself.
+    in_addr address{};
+    EXPECT_TRUE(!::inet_aton(text.c_str(), &address) || ::inet_ntoa(address) == text) << text;
+  }
+  // The resolver reads most of these as addresses, and so a record for a disabled gateway, or a
+  // service on the loopback, could come back under another spelling.
+  for (const std::string& text : Strings{"0x7f000001",   "0xc0a800f6",
+                                         "0XC0A800F6",   "0x7f.0.0.1",
+                                         "127.0.0.0x1",  "0x",
+                                         "0x.1",         "2130706433",
+                                         "010.0.0.1",    "127.1",
+                                         "1.2.3.4.5",    "1.2.3.4.",
+                                         "a.",           ".a",
+                                         "a..b",         "-a",
+                                         "a.-b",         "gw_1.example",
+                                         "fe80::1%eth0", "[fd00::1]",
+                                         "fd00::1/64",   "a b",
+                                         label63 + "a",  longest + "b",
+                                         "1.2.3.999",    ""}) {
+    EXPECT_FALSE(is_host(text)) << text;
   }
 }
 

@@ -32,10 +32,12 @@ TEST(Scan, ListsTheOpenCellsOfTheMeshWeakestFirst) {
                       cell("\"b.quelmar.net\"", "-50", "WPA2 PSK") + cell("unknown", "-51") +
                       cell("\"quelmarine\"", "-52") +
                       cell(concat({"\"", site::JOIN_SSID, "\""}), "-53") +
-                      cell("\"quelmar Signal: 0\"", "-70") + cell('"' + short_name + '"', "-100");
+                      cell("\"quelmar Signal: 0\"", "-70") + cell('"' + short_name + '"', "-100") +
+                      cell("\"quelmar K\xc3\xa4se\"", "-60") + cell("\"quelmar \x1b[2J\"", "-61") +
+                      cell("\"quelmar \xc2\x9b[2J\"", "-62") + cell("\"quelmar \x9b[2J\"", "-63");
   EXPECT_THAT(list_mesh_cells(parse_cells(output)),
               ElementsAre("-100\t6\t40\t" + short_name, "-70\t6\t40\tquelmar Signal: 0",
-                          "-9\t6\t40\ta.quelmar.net"));
+                          "-60\t6\t40\tquelmar K\xc3\xa4se", "-9\t6\t40\ta.quelmar.net"));
 }
 
 class Wireless : public NodeTest {

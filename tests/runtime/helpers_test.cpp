@@ -194,29 +194,53 @@ TEST_F(HelpersTest, ACustomLogLosesItsOldestLinesAbove10000Bytes) {
   EXPECT_EQ(get_custom_log_content("test").size(), 10000 + line.size() - 30);
 }
 
-TEST(TextTest, FindsAndDefusesControlCharacters) {
+TEST(TextTest, FindsAndDefusesControlCharactersAndStrayBytes) {
+  // "\xef\xbf\xbd" is U+FFFD, where a reader of UTF-8 sees a byte that belongs to no character.
   struct Case {
     std::string text;
     bool has_control;
     std::string shown;
+    std::string valid;
   };
   const std::vector<Case> cases = {
-      {"plain text, ümlauts & all", false, "plain text, ümlauts & all"},
-      {"", false, ""},
-      {"two\nlines", true, "two?lines"},
-      {"tab\tand\rreturn", true, "tab?and?return"},
-      {"\x1b[2Jcleared", true, "?[2Jcleared"},
-      {std::string("nul\0byte", 8), true, "nul?byte"},
-      {"del\x7f", true, "del?"},
+      {"plain text, ümlauts & all", false, "plain text, ümlauts & all",
+       "plain text, ümlauts & all"},
+      {"", false, "", ""},
+      {"two\nlines", true, "two?lines", "two\nlines"},
+      {"tab\tand\rreturn", true, "tab?and?return", "tab\tand\rreturn"},
+      {"\x1b[2Jcleared", true, "?[2Jcleared", "\x1b[2Jcleared"},
+      {std::string("nul\0byte", 8), true, "nul?byte", std::string("nul\0byte", 8)},
+      {"del\x7f", true, "del?", "del\x7f"},
       {"csi \xc2\x9b"
        "31m",
-       false, "csi ?31m"},
-      {"no-break\xc2\xa0space", false, "no-break\xc2\xa0space"},
-      {"cut \xc2", false, "cut \xc2"},
+       false, "csi ?31m",
+       "csi \xc2\x9b"
+       "31m"},
+      {"no-break\xc2\xa0space", false, "no-break\xc2\xa0space", "no-break\xc2\xa0space"},
+      // A console that reads Latin-1 takes a lone 0x9b for the start of an escape sequence.
+      {"latin-1 csi \x9b"
+       "2J",
+       false, "latin-1 csi ?2J",
+       "latin-1 csi \xef\xbf\xbd"
+       "2J"},
+      {"overlong \xc0\x9b", false, "overlong ??", "overlong \xef\xbf\xbd\xef\xbf\xbd"},
+      {"overlong slash \xe0\x80\xaf", false, "overlong slash ???",
+       "overlong slash \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"surrogate \xed\xa0\x80", false, "surrogate ???",
+       "surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"beyond \xf4\x90\x80\x80", false, "beyond ????",
+       "beyond \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\xff\xfe", false, "??", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"cut \xc2", false, "cut ?", "cut \xef\xbf\xbd"},
+      {"cut \xe2\x82 short", false, "cut ?? short", "cut \xef\xbf\xbd\xef\xbf\xbd short"},
+      {"euro \xe2\x82\xac, emoji \xf0\x9f\x98\x80, last \xf4\x8f\xbf\xbf", false,
+       "euro \xe2\x82\xac, emoji \xf0\x9f\x98\x80, last \xf4\x8f\xbf\xbf",
+       "euro \xe2\x82\xac, emoji \xf0\x9f\x98\x80, last \xf4\x8f\xbf\xbf"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(has_control_characters(c.text), c.has_control) << c.text;
     EXPECT_EQ(printable(c.text), c.shown) << c.text;
+    EXPECT_EQ(with_valid_utf8(c.text), c.valid) << c.text;
   }
 }
 

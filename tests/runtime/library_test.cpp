@@ -55,6 +55,18 @@ TEST_F(LibraryTest, LogsFailuresButNotFalseAnswers) {
                                  "qm-function: ERROR [trapped]: 'get_random six'"));
 }
 
+TEST_F(LibraryTest, AFailureRepeatsNoControlOfItsCaller) {
+  // An escape would clear the operator's terminal, and 0x9b starts one on a Latin-1 console.
+  const auto failed = call({"get_random", "six\x1b[2J\x9b\xc0\x9b", "\r\n"});
+  EXPECT_EQ(failed.errors,
+            "qm-function: 'six?[2J??"
+            "?' is not a whole number\n"
+            "ERROR [trapped]: 'get_random six?[2J??? ?"
+            "?'\n");
+  EXPECT_THAT(log(), ElementsAre("qm-function: ERROR [trapped]: 'get_random six?[2J??? ?"
+                                 "?'"));
+}
+
 TEST_F(LibraryTest, AnEntryPointFailsUnderItsOwnName) {
   EXPECT_EQ(run({"/usr/lib/quelmar/qm-helper", "100-qm-core", "/hooks/mine"}).status, 1);
   EXPECT_THAT(log(), ElementsAre("mine: ERROR [trapped]: '__main__ '"));

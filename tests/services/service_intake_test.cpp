@@ -68,6 +68,22 @@ TEST(Announcement, NamesAHostByAnAddressOrAHostName) {
   }
 }
 
+TEST_F(IntakeTest, AnAddressSpeltAsAHostNameAddsNoRecord) {
+  // The resolver reads each of these hosts as an address: the gateway that the operator disabled,
+  // or the loopback.
+  put_service(GATEWAY, "host 192.168.0.246, port 1600, protocol udp, service gw, disabled 1");
+  put(SERVICES_FILE,
+      "openvpn://0xc0a800f6:1600|udp|gw\t#192.168.9.9\n"
+      "openvpn://0xc0.0xa8.0.0xf6:1600|udp|gw\t#192.168.9.9\n"
+      "dns://0x7f000001:53|udp|dns\t#192.168.9.9\n"
+      "dns://0x7f.0.0.1:53|udp|dns\t#192.168.9.9\n"
+      "dns://127.0.0.0x1:53|udp|dns\t#192.168.9.9\n");
+  output_of({"update_olsr_services"});
+  EXPECT_THAT(records(), ElementsAre(GATEWAY));
+  EXPECT_EQ(log().size(), 5U);
+  EXPECT_THAT(log(), Each(HasSubstr("Skipping a malformed service description")));
+}
+
 TEST_F(IntakeTest, TheOperatorAddsAServiceOrGetsAFailure) {
   for (const char* fields : {"gw,openvpn,h,1600,udp", "gw,openvpn,h,1600,udp,/,a,b",
                              "gw,openvpn,,1600,udp,/,a", "gw,openvpn,h 1,1600,udp,/"}) {

@@ -61,7 +61,8 @@ TEST_F(RecordTest, ListsAndFiltersRealRecordsOnly) {
   EXPECT_EQ(output_of({"get_services"}), "");
   put_service("b", "service gw, host one", "status true");
   put_service("a", "service gw, host one, rank ");
-  put_service("c", "service dns, host two", "details x:1  y:2\x1b[2J\r");
+  // A console that reads Latin-1 takes 0x9b for an escape, as it does the overlong form.
+  put_service("c", "service dns, host two", "details x:1  y:2\x1b[2J\r \x9b\xc0\x9b");
   put_service("empty", "");
   put_service(".a.new", "service gw");
   put(memory_file("cache"), "service gw\n");
@@ -76,7 +77,7 @@ TEST_F(RecordTest, ListsAndFiltersRealRecordsOnly) {
   EXPECT_EQ(output_of({"pipe_service_attribute", "status"}, "a\n\nb\n"), "b\ttrue\n");
   EXPECT_EQ(output_of({"pipe_service_attribute", "status", "-"}, "a\n\nb\n"), "a\t-\nb\ttrue\n");
   EXPECT_EQ(output_of({"print_services", "dns"}),
-            "c\n\tservice=dns\n\thost=two\n\tdetails=x:1  y:2?[2J?\n");
+            "c\n\tservice=dns\n\thost=two\n\tdetails=x:1  y:2?[2J? ???\n");
 }
 
 TEST_F(RecordTest, DependenciesGoWithTheirService) {

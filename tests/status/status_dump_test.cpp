@@ -228,8 +228,10 @@ TEST_F(StatusDump, DescribesTheSystemAndEscapesOddValues) {
   dump();
   expect_node(values);
 
-  put("/proc/diag/model", "19\" rack\\\tsecond\nline/\xc3\xa4\n");
-  values["sys_board"] = "19\\\" rack\\\\\\u0009second line/\xc3\xa4";
+  // A reader of the line refuses the whole of it for a byte that is not UTF-8.
+  put("/proc/diag/model", "19\" rack\\\tsecond\nline/\xc3\xa4 \xc0\x9b\xe4\n");
+  values["sys_board"] =
+      "19\\\" rack\\\\\\u0009second line/\xc3\xa4 \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd";
   dump();
   expect_node(values);
 }

@@ -71,6 +71,19 @@ TEST_F(GatewayPage, AddsAGatewayAndTellsOfIt) {
               R"("source":"manual"})"}));
 }
 
+TEST_F(GatewayPage, AnswersJsonForAnyBytesOfAnAnnouncement) {
+  // A JSON parser refuses a document for one byte that is not UTF-8, and the row stays empty.
+  output_of(split_words("notify_service olsr gw openvpn 10.0.0.1 1600 udp /"));
+  output_of({"set_service_value", GATEWAY, "details",
+             "public_host:gw\x9b\xc0\x9b\xed\xa0\x80.example upload:\xff"
+             "1 download:7"});
+  const auto body = body_of({"gateway_info", GATEWAY});
+  EXPECT_THAT(body, HasSubstr("\"public_ugw_server\":\"gw\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+                              "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.example\""));
+  EXPECT_THAT(body, AllOf(HasSubstr("\"wan_speed_download\":7"), Not(HasSubstr("upload"))));
+  EXPECT_EQ(Json::parse(body)["id"].text(), GATEWAY);
+}
+
 TEST_F(GatewayPage, RefusesAMalformedGateway) {
   // Of two parameters with one name the first counts.
   for (const auto& [field, message] : {std::pair{"service_host=a+b", "Invalid host"},

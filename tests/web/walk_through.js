@@ -161,6 +161,17 @@ async function arrangeGateways(page) {
   await act(added, 'delete');
   await page.locator(FIRST).waitFor();
   assert.equal(await page.locator(added).count(), 0);
+
+  // Bytes that are no UTF-8 reach the page as U+FFFD, so the script can read the gateway's record.
+  lab(['exec', 'tee', '-a', '/etc/topology/hostile'], Buffer.concat([
+    Buffer.from('service 192.168.1.5 openvpn://192.168.1.8:1600|udp|gw public_host:bad'),
+    Buffer.from([0x9b, 0xc0, 0x9b, 0xff]), Buffer.from('.example download:7\n')]));
+  awaitOnNode('grep -q 192.168.1.8 /var/run/services_olsr');
+  onNode('qm-function', 'update_olsr_services');
+  await open(page, 'Gateways');
+  const stray = page.locator('#gw_openvpn_192_168_1_8_1600_udp');
+  await stray.getByText('? kbps / 7 kbps').waitFor();
+  assert.match(await stray.innerText(), /192\.168\.1\.8\s+bad\uFFFD{4}\s/);
 }
 
 async function mapPorts(page) {
