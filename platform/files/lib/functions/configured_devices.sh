@@ -1,5 +1,6 @@
 # shellcheck shell=dash disable=SC2034
-# Which devices the configuration gives to a logical network.
+# Which devices the configuration gives to a logical network, as the stand-ins for the network
+# daemon and the firewall resolve them.
 # shellcheck source=config.sh
 . /lib/functions/config.sh
 
