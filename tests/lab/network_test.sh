@@ -22,18 +22,26 @@ ask_from_client() { on client "$DEPS_DIR/host/bin/busybox" nslookup "$1" "$MESH_
 put /etc/qm-firewall.d/probe 755 <<<$'#!/bin/sh\necho ran >>/tmp/firewall-parts'
 boot client dns
 
-# The first boot moves the local network and gives the radio the preset's main address.
+# The first boot moves the local network and gives the radio the preset's main address. The local
+# network also has the first /60 of the router's own IPv6 prefix.
+ula_prefix=$(on_node uci get network.globals.ula_prefix)
+expect_match "$ula_prefix" '^fd[0-9a-f]{2}(:[0-9a-f]{1,4}){2}::/48$'
+LAN6=${ula_prefix%::/48}::1/60
 expect_eq "$(addresses_of br-lan)" 172.16.0.1/24
 expect_eq "$(addresses_of wlan0)" 192.168.39.127/16
 expect_eq "$(node_sh 'for query in "get_device_of_interface lan" "get_subdevices_of_interface lan" \
   "get_zone_of_device wlan0" "get_target_route_interface 192.168.0.1" \
   "get_current_addresses_of_network lan" "get_traceroute 192.168.0.248"; do qm-function $query; done')" \
-  $'br-lan\neth0\nqm_mesh\nwlan0\n172.16.0.1/24\n192.168.0.248'
+  $'br-lan\neth0\nqm_mesh\nwlan0\n172.16.0.1/24\n'"$LAN6"$'\n192.168.0.248'
 expect on_node qm-function is_interface_up lan
 expect_not on_node qm-function is_interface_up qm_eth_0
 expect_match "$(on_node qm-function get_ping_time "$MESH_HOST" 1)" '^[0-9]+$'
 expect on_node test -s /tmp/firewall-parts
 expect sync_is_queued
+# The sync masquerades both into the mesh.
+lab tick
+expect_eq "$(node_sh 'uci get firewall.@zone[2].name; uci get firewall.@zone[2].masq_src')" \
+  $'qm_mesh\n172.16.0.1/24 '"$LAN6"
 
 # The operator binds a cable port and sets the id.
 node_sh 'uci set network.qm_eth_1.ifname=eth1; uci delete network.wan; uci commit network
