@@ -69,13 +69,23 @@ expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond i
 
 # The network daemon's answers on the bus. An entry of the dump is a network's status with its name.
 # A network that is down has no addresses, and names the device of its configuration even where
-# that does not exist.
+# that does not exist. The router's helpers read the dump.
+ula_prefix=$(on_node uci get network.globals.ula_prefix)
+LAN6=${ula_prefix%::/48}::1/60
 dump=$(on_node ubus call network.interface dump)
 expect_eq "$(jq -S '.interface[] | select(.interface == "lan") | del(.interface)' <<<"$dump")" \
   "$(on_node ubus call network.interface.lan status | jq -S .)"
 expect_eq "$(jq -c '.interface[] | select(.interface | test("^qm_(eth_0|vpn)$"))
   | [.interface, .up, .device, has("ipv4-address")]' <<<"$dump")" \
   $'["qm_eth_0",false,"none",false]\n["qm_vpn",false,"tun-qm-user",false]'
+expect_eq "$(on_node sh -ec '. /lib/functions/network.sh
+  network_get_device device lan; network_get_physdev named qm_vpn
+  network_get_subnets subnets lan; network_get_subnets6 subnets6 lan
+  network_get_ipaddr address lan; network_get_ipaddr6 address6 lan
+  network_is_up lan; ! network_is_up qm_eth_0 || exit 1
+  ! network_get_ipaddr nothing qm_eth_0 || exit 1
+  echo "$device $named $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
+  "br-lan tun-qm-user 172.16.0.1/24 $LAN6 172.16.0.1 ${LAN6%/*} empty"
 
 # Its events come after the reload that caused them has returned. A network that changes but stays
 # up raises no ifdown, and an ifdown names no device.
