@@ -79,6 +79,20 @@ expect_match "$(on dns curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
 expect_match "$(on client curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
 expect on_node test -s /tmp/firewall-parts
 
+# A port mapping through the tunnel is not reflected: the tunnel's network has no address, even
+# while its device has one, so there is none that the local hosts could come to.
+mapping_rules() { on_node iptables -t nat -S | grep -E -- '--dport (10410|22) ' || true; }
+node_sh 'ip tuntap add tun-qm-user mode tun; ip link set tun-qm-user up'
+eventually node_sh 'ubus call network.interface.qm_vpn status | grep -q "\"up\": true"'
+node_sh 'qm-function create_uci_section_if_missing firewall redirect src=qm_vpn dest=lan \
+    "proto=tcp udp" src_dport=10410 dest_ip=172.16.0.2 dest_port=22 target=DNAT name=qm_vpn-10410
+  uci commit firewall; reload_config 2>/dev/null'
+MAPPING_RULES="-A fw3_PREROUTING -i tun-qm-user -p tcp -m tcp --dport 10410 -j DNAT --to-destination 172.16.0.2:22
+-A fw3_PREROUTING -i tun-qm-user -p udp -m udp --dport 10410 -j DNAT --to-destination 172.16.0.2:22"
+expect_eq "$(mapping_rules)" "$MAPPING_RULES"
+node_sh 'ip address add 10.8.0.2/24 dev tun-qm-user; fw3 reload 2>/dev/null'
+expect_eq "$(mapping_rules)" "$MAPPING_RULES"
+
 # A network follows a device that comes and goes later, as a tunnel's does.
 node_sh 'uci set network.late=interface; uci set network.late.proto=none
   uci set network.late.ifname=tun-late; uci commit network; reload_config
