@@ -43,12 +43,14 @@ lab tick
 expect_eq "$(node_sh 'uci get firewall.@zone[2].name; uci get firewall.@zone[2].masq_src')" \
   $'qm_mesh\n172.16.0.1/24 '"$LAN6"
 
-# The operator binds a cable port and sets the id.
+# The operator binds a cable port and sets the id. olsrd runs on the devices of the mesh networks
+# that are up, and not on the unbound port's.
 node_sh 'uci set network.qm_eth_1.ifname=eth1; uci delete network.wan; uci commit network
   reload_config; qm-function set_quelmar_id 7'
 expect_eq "$(addresses_of wlan0) $(addresses_of eth1)" "192.168.1.7/16 192.168.11.7/16"
 expect_eq "$(on_node hostname)" AP-1-7
 expect_match "$(on_node cat /var/etc/olsrd.conf)" '^MainIp 192.168.1.7$'
+expect_eq "$(on_node grep ^Interface /var/etc/olsrd.conf)" $'Interface "wlan0"\nInterface "eth1"'
 node_sh 'uci set network.qm_eth_1.ifname=none; qm-function apply_changes network'
 expect_eq "$(addresses_of eth1)" ""
 
