@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The base system's stand-ins: first-boot steps, init scripts, reload_config and hotplug events.
+# The base system's stand-ins: first-boot steps, init scripts, reload_config, hotplug events, and the
+# answers and events of the network daemon and the firewall.
 # shellcheck disable=SC2016
 . "$(dirname "$0")/harness.sh"
 
@@ -65,6 +66,47 @@ expect_no_match "$(on_node ls /etc/rc.d)" probe
 put /etc/hotplug.d/probe/10-first <<<'echo "first $ACTION"; exit 1'
 put /etc/hotplug.d/probe/20-second <<<'echo "second $ACTION"'
 expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond ifup'
+
+# The network daemon's answers on the bus. An entry of the dump is a network's status with its name.
+# A network that is down has no addresses, and names the device of its configuration even where
+# that does not exist. The router's helpers read the dump.
+ula_prefix=$(on_node uci get network.globals.ula_prefix)
+LAN6=${ula_prefix%::/48}::1/60
+dump=$(on_node ubus call network.interface dump)
+expect_eq "$(jq -S '.interface[] | select(.interface == "lan") | del(.interface)' <<<"$dump")" \
+  "$(on_node ubus call network.interface.lan status | jq -S .)"
+expect_eq "$(jq -c '.interface[] | select(.interface | test("^qm_(eth_0|vpn)$"))
+  | [.interface, .up, .device, has("ipv4-address")]' <<<"$dump")" \
+  $'["qm_eth_0",false,"none",false]\n["qm_vpn",false,"tun-qm-user",false]'
+expect_eq "$(on_node sh -ec '. /lib/functions/network.sh
+  network_get_device device lan; network_get_physdev named qm_vpn
+  network_get_subnets subnets lan; network_get_subnets6 subnets6 lan
+  network_get_ipaddr address lan; network_get_ipaddr6 address6 lan
+  network_is_up lan; ! network_is_up qm_eth_0 || exit 1
+  ! network_get_ipaddr nothing qm_eth_0 || exit 1
+  echo "$device $named $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
+  "br-lan tun-qm-user 172.16.0.1/24 $LAN6 172.16.0.1 ${LAN6%/*} empty"
+
+# Its events come after the reload that caused them has returned. A network that changes but stays
+# up raises no ifdown, and an ifdown names no device.
+put /etc/hotplug.d/iface/10-probe <<<'[ "$INTERFACE" != wan ] || { read -r _ </tmp/go
+  echo "$ACTION ${DEVICE-unset}" >>/tmp/wan-events; }'
+# reload_wan SETTING...: the network's event then waits in the script above until release.
+reload_wan() {
+  on_node sh -ec 'rm -f /tmp/go; mkfifo /tmp/go
+    for setting; do uci set "network.wan.$setting"; done
+    uci commit network; timeout 10 ubus call network reload' reload_wan "$@"
+}
+release() { on_node timeout 10 sh -c 'echo >/tmp/go'; }
+reload_wan proto=static ipaddr=198.51.100.9 netmask=255.255.255.0
+expect_not on_node test -e /tmp/wan-events
+release
+eventually prints "ifup eth1" on_node cat /tmp/wan-events
+reload_wan ipaddr=198.51.100.10
+release
+reload_wan proto=dhcp
+release
+eventually prints $'ifup eth1\nifup eth1\nifdown unset' on_node cat /tmp/wan-events
 
 # The firewall warns of what it cannot resolve, and tells each zone's devices after a reload.
 put /etc/hotplug.d/firewall/10-probe <<<'echo "$ACTION $ZONE $DEVICE" >>/tmp/firewall-events'

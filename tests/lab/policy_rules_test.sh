@@ -8,6 +8,8 @@ rules() { on_node ip "$1" rule | sed -E '1d; s/:\sfrom all//; s/ lookup//'; }
 expect_no_lock() { expect_no_match "$(on_node ls /var/run)" '^qm-update-.*\.lock$'; }
 
 boot
+ula_prefix=$(on_node uci get network.globals.ula_prefix)
+LAN6=${ula_prefix%::/48}::1/60
 lab tick
 expect_eq "$(rules -4)" "20000 iif wlan0 olsrd
 20001 iif wlan0 olsrd-default
@@ -18,12 +20,14 @@ expect_eq "$(rules -4)" "20000 iif wlan0 olsrd
 20006 default
 20007 qm-tunnel"
 expect_eq "$(rules -6)" "20000 iif wlan0 olsrd2
+20001 to $LAN6 main
 20002 olsrd2
 20003 main
 20004 qm-tunnel"
 expect_no_lock
 
-# A bridge joins the mesh, and a module brings a free zone with addresses of both families.
+# A bridge joins the mesh, and a module brings a free zone with addresses of both families, which
+# the node learns in their shortest spelling, whatever the configuration's.
 put /usr/lib/quelmar/free-zone.so <"$BUILD_DIR/tests/routing/free_zone_module.so"
 on_node uci batch <<'END'
 set network.qm_eth_0.type=bridge
@@ -34,7 +38,7 @@ set network.free.ifname=eth1
 set network.free.proto=static
 set network.free.ipaddr=10.9.0.1
 set network.free.netmask=255.255.255.0
-add_list network.free.ip6addr=2001:db8:9::1/64
+add_list network.free.ip6addr=2001:0DB8:9:0:0:0:0:1/64
 set firewall.free=zone
 set firewall.free.name=qm_free
 add_list firewall.free.network=free
@@ -45,6 +49,8 @@ expect_match "$(on_node logread | sed -n '/changing the zones/,$p')" \
   '500-qm-olsr.*Failed to acquire lock file: /var/run/qm-update-olsr-interfaces.lock'
 expect_no_lock
 expect_eq "$(on_node uci changes)" ""
+expect_eq "$(on_node qm-function get_current_addresses_of_network free)" \
+  $'10.9.0.1/24\n2001:db8:9::1/64'
 ipv4_rules="20000 iif eth1 qm-tunnel
 20001 iif br-qm_eth_0 olsrd
 20001 iif eth2 olsrd
@@ -64,6 +70,7 @@ ipv6_rules="20000 iif eth1 qm-tunnel
 20001 iif eth2 olsrd2
 20001 iif wlan0 olsrd2
 20002 to 2001:db8:9::1/64 main
+20002 to $LAN6 main
 20003 olsrd2
 20004 main
 20005 qm-tunnel"

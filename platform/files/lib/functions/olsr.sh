@@ -1,19 +1,19 @@
 # shellcheck shell=dash
 # What the init scripts of the routing daemons share.
+# shellcheck source=network.sh
+. /lib/functions/network.sh
 # shellcheck source=service.sh
 . /lib/functions/service.sh
 
-# devices_of NAME...: the device of each logical network; any other name is a device's own.
+# devices_of NAME...: the device of each logical network that is up; any other name is a device's
+# own. A network that is down has no device for the daemons, even where its configuration names one.
 devices_of() {
-  local name
+  local name device
   for name; do
     if ! uci -q get "network.$name" >/dev/null; then
       echo "$name"
-    elif [ "$(uci -q get "network.$name.type")" = bridge ]; then
-      echo "br-$name"
-    elif ! uci -q get "network.$name.ifname" | grep -vx none; then
-      ubus call "network.interface.$name" status 2>/dev/null |
-        sed -n 's/.*"device": *"\([^"]*\)".*/\1/p'
+    elif network_get_device device "$name"; then
+      echo "$device"
     fi
   done
 }
