@@ -26,3 +26,12 @@ wait_for() {
     if ((SECONDS - start < 2)); then sleep 0.1; else sleep 1; fi
   done
 }
+
+# sharing_build COMMAND...: runs the command while no build changes the output that labs copy from.
+# What it leaves running does not hold the lock.
+sharing_build() {
+  local lock
+  lock=$(build_lock lab)
+  flock -n -s "$lock" true || step "Waiting for the build to end"
+  flock -s -o "$lock" "$@"
+}
