@@ -13,6 +13,7 @@ WWW_DIR=$LAB_DIR/hosts/servers/www
 SERVERS_ADDRESS=192.168.0.10
 DNS_ADDRESS=192.168.0.248
 SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
+BUSYBOX=$DEPS_DIR/host/bin/busybox
 . "$PROJECT_DIR/lab/ca.sh"
 . "$PROJECT_DIR/lab/secrets.sh"
 
