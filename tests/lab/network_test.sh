@@ -13,6 +13,7 @@ unreachables_at() {
   on "$1" awk '/^Icmp:/ { if (!n++) split($0, name); else for (i = 2; i <= NF; i++)
     if (name[i] == "InDestUnreachs") print $i }' /proc/net/snmp
 }
+mesh_addresses() { echo "$(addresses_of wlan0) $(addresses_of eth1)"; }
 sync_is_queued() { node_sh 'grep -qs update_mesh_interfaces /var/run/qm-scheduling.d/*'; }
 
 # The mesh's name server logs the sender of each query.
@@ -38,11 +39,11 @@ expect sync_is_queued
 # The operator binds a cable port and sets the id.
 node_sh 'uci set network.qm_eth_1.ifname=eth1; uci delete network.wan; uci commit network
   reload_config; qm-function set_quelmar_id 7'
-expect_eq "$(addresses_of wlan0) $(addresses_of eth1)" "192.168.1.7/16 192.168.11.7/16"
-expect_eq "$(on_node hostname)" AP-1-7
-expect_match "$(on_node cat /var/etc/olsrd.conf)" '^MainIp 192.168.1.7$'
+eventually prints "192.168.1.7/16 192.168.11.7/16" mesh_addresses
+eventually prints AP-1-7 on_node hostname
+eventually node_sh 'grep -qx "MainIp 192.168.1.7" /var/etc/olsrd.conf'
 node_sh 'uci set network.qm_eth_1.ifname=none; qm-function apply_changes network'
-expect_eq "$(addresses_of eth1)" ""
+eventually prints "" addresses_of eth1
 
 # The client reaches the mesh under the node's address, and the mesh does not reach the client.
 eventually pings client "$MESH_HOST"
@@ -66,15 +67,16 @@ node_sh 'for address in 300.1.1.1 172.16.0.2; do
     qm-function create_uci_section_if_missing firewall redirect src=qm_mesh dest=lan \
       "proto=tcp udp" src_dport=8080 dest_ip=$address dest_port=80 target=DNAT
   done
-  : >/tmp/firewall-parts; uci commit firewall; reload_config 2>/dev/null'
+  : >/tmp/firewall-parts; uci commit firewall; reload_config'
+eventually on_node test -s /tmp/firewall-parts
 expect_match "$(on dns curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
 expect_match "$(on client curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
-expect on_node test -s /tmp/firewall-parts
 
 # A network follows a device that comes and goes later, as a tunnel's does.
 node_sh 'uci set network.late=interface; uci set network.late.proto=none
-  uci set network.late.ifname=tun-late; uci commit network; reload_config
-  rm -f /var/run/qm-scheduling.d/*; ip tuntap add tun-late mode tun'
+  uci set network.late.ifname=tun-late; uci commit network; reload_config'
+eventually on_node ubus call network.interface.late status >/dev/null
+node_sh 'rm -f /var/run/qm-scheduling.d/*; ip tuntap add tun-late mode tun'
 eventually sync_is_queued
 on_node ip link delete tun-late
 eventually node_sh 'ubus call network.interface.late status | grep -q "\"up\": false"'
