@@ -2,7 +2,6 @@
 # Builds the node's root file system: BusyBox, the machine's programs, the stand-ins and the
 # packages of a firmware image.
 
-BUSYBOX=$DEPS_DIR/host/bin/busybox
 PROGRAM_LIST=$PROJECT_DIR/lab/programs.list
 FAKE_CLOCK=$BUILD_DIR/tests/support/libfake_clock.so
 

@@ -13,6 +13,7 @@ WWW_DIR=$LAB_DIR/hosts/servers/www
 SERVERS_ADDRESS=192.168.0.10
 DNS_ADDRESS=192.168.0.248
 SEARCH_PATH=/usr/sbin:/usr/bin:/sbin:/bin
+BUSYBOX=$DEPS_DIR/host/bin/busybox
 . "$PROJECT_DIR/lab/ca.sh"
 . "$PROJECT_DIR/lab/secrets.sh"
 
@@ -25,4 +26,13 @@ wait_for() {
     # On a busy machine, eager asking would slow down the very thing that it waits for.
     if ((SECONDS - start < 2)); then sleep 0.1; else sleep 1; fi
   done
+}
+
+# sharing_build COMMAND...: runs the command while no build changes the output that labs copy from.
+# What it leaves running does not hold the lock.
+sharing_build() {
+  local lock
+  lock=$(build_lock lab)
+  flock -n -s "$lock" true || step "Waiting for the build to end"
+  flock -s -o "$lock" "$@"
 }

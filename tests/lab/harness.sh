@@ -23,7 +23,10 @@ node_sh() { on_node sh -ec "$1"; }
 # boot [HOST...]: boots a freshly flashed node, with the files of $OVERLAY, beside these hosts.
 # shellcheck disable=SC2120
 boot() {
-  QM_LAB_HOSTS=$* lab up --no-build >"$SCRATCH/up.log" 2>&1 || fail "$(<"$SCRATCH/up.log")"
+  QM_LAB_HOSTS=$* lab up --no-build >"$SCRATCH/up.log" 2>&1 && return
+  # Before a lab starts, scripts/lab says in one line what is missing, which a trace would hide.
+  [ -e "$LAB_DIR" ] || { cat "$SCRATCH/up.log" >&2 && exit 1; }
+  fail "$(<"$SCRATCH/up.log")"
 }
 
 # put PATH [MODE]: writes standard input to a file on the node, or into $OVERLAY before the boot.

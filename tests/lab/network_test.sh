@@ -13,6 +13,7 @@ unreachables_at() {
   on "$1" awk '/^Icmp:/ { if (!n++) split($0, name); else for (i = 2; i <= NF; i++)
     if (name[i] == "InDestUnreachs") print $i }' /proc/net/snmp
 }
+mesh_addresses() { echo "$(addresses_of wlan0) $(addresses_of eth1)"; }
 sync_is_queued() { node_sh 'grep -qs update_mesh_interfaces /var/run/qm-scheduling.d/*'; }
 
 # The mesh's name server logs the sender of each query.
@@ -47,12 +48,12 @@ expect_eq "$(node_sh 'uci get firewall.@zone[2].name; uci get firewall.@zone[2].
 # that are up, and not on the unbound port's.
 node_sh 'uci set network.qm_eth_1.ifname=eth1; uci delete network.wan; uci commit network
   reload_config; qm-function set_quelmar_id 7'
-expect_eq "$(addresses_of wlan0) $(addresses_of eth1)" "192.168.1.7/16 192.168.11.7/16"
-expect_eq "$(on_node hostname)" AP-1-7
-expect_match "$(on_node cat /var/etc/olsrd.conf)" '^MainIp 192.168.1.7$'
-expect_eq "$(on_node grep ^Interface /var/etc/olsrd.conf)" $'Interface "wlan0"\nInterface "eth1"'
+eventually prints "192.168.1.7/16 192.168.11.7/16" mesh_addresses
+eventually prints AP-1-7 on_node hostname
+eventually node_sh 'grep -qx "MainIp 192.168.1.7" /var/etc/olsrd.conf'
+eventually prints $'Interface "wlan0"\nInterface "eth1"' on_node grep ^Interface /var/etc/olsrd.conf
 node_sh 'uci set network.qm_eth_1.ifname=none; qm-function apply_changes network'
-expect_eq "$(addresses_of eth1)" ""
+eventually prints "" addresses_of eth1
 
 # The client reaches the mesh under the node's address, and the mesh does not reach the client.
 eventually pings client "$MESH_HOST"
@@ -76,10 +77,10 @@ node_sh 'for address in 300.1.1.1 172.16.0.2; do
     qm-function create_uci_section_if_missing firewall redirect src=qm_mesh dest=lan \
       "proto=tcp udp" src_dport=8080 dest_ip=$address dest_port=80 target=DNAT
   done
-  : >/tmp/firewall-parts; uci commit firewall; reload_config 2>/dev/null'
+  : >/tmp/firewall-parts; uci commit firewall; reload_config'
+eventually on_node test -s /tmp/firewall-parts
 expect_match "$(on dns curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
 expect_match "$(on client curl -s -m 20 http://192.168.1.7:8080/probe)" 'echo ran'
-expect on_node test -s /tmp/firewall-parts
 
 # A port mapping through the tunnel is not reflected: the tunnel's network has no address, even
 # while its device has one, so there is none that the local hosts could come to.
@@ -88,17 +89,18 @@ node_sh 'ip tuntap add tun-qm-user mode tun; ip link set tun-qm-user up'
 eventually node_sh 'ubus call network.interface.qm_vpn status | grep -q "\"up\": true"'
 node_sh 'qm-function create_uci_section_if_missing firewall redirect src=qm_vpn dest=lan \
     "proto=tcp udp" src_dport=10410 dest_ip=172.16.0.2 dest_port=22 target=DNAT name=qm_vpn-10410
-  uci commit firewall; reload_config 2>/dev/null'
+  uci commit firewall; reload_config'
 MAPPING_RULES="-A fw3_PREROUTING -i tun-qm-user -p tcp -m tcp --dport 10410 -j DNAT --to-destination 172.16.0.2:22
 -A fw3_PREROUTING -i tun-qm-user -p udp -m udp --dport 10410 -j DNAT --to-destination 172.16.0.2:22"
-expect_eq "$(mapping_rules)" "$MAPPING_RULES"
+eventually prints "$MAPPING_RULES" mapping_rules
 node_sh 'ip address add 10.8.0.2/24 dev tun-qm-user; fw3 reload 2>/dev/null'
 expect_eq "$(mapping_rules)" "$MAPPING_RULES"
 
 # A network follows a device that comes and goes later, as a tunnel's does.
 node_sh 'uci set network.late=interface; uci set network.late.proto=none
-  uci set network.late.ifname=tun-late; uci commit network; reload_config
-  rm -f /var/run/qm-scheduling.d/*; ip tuntap add tun-late mode tun'
+  uci set network.late.ifname=tun-late; uci commit network; reload_config'
+eventually on_node ubus call network.interface.late status >/dev/null
+node_sh 'rm -f /var/run/qm-scheduling.d/*; ip tuntap add tun-late mode tun'
 eventually sync_is_queued
 on_node ip link delete tun-late
 eventually node_sh 'ubus call network.interface.late status | grep -q "\"up\": false"'

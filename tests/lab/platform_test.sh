@@ -5,6 +5,8 @@
 . "$(dirname "$0")/harness.sh"
 
 daemon_pid() { on_node cat "/var/run/daemons/probe/$1.pid"; }
+# The service manager has no reload left to run.
+reloads_done() { node_sh '[ ! -s /var/run/config-reloads ]; flock -n /var/run/config-reloads.turn true'; }
 service_check() {
   on_node env SERVICE_PID_FILE=/var/run/daemons/probe/one.pid \
     sh -c '. /lib/functions/service.sh; service_check "$0"' "$1"
@@ -24,6 +26,15 @@ start_service() {
   done
 }
 END
+put /etc/init.d/waits 755 <<'END'
+#!/bin/sh /etc/rc.common
+START=50
+RELOAD_ON=probe
+reload_service() {
+  echo "waits reloads with ${PROBE-nothing} of the caller's"
+  read -r _ </tmp/go
+}
+END
 put /etc/uci-defaults/00_b <<<'echo b >>/etc/steps; uci set probe.main.staged=yes'
 put /etc/uci-defaults/00-a <<<'set -e; echo a >>/etc/steps; test -e /etc/mended; true'
 boot
@@ -37,6 +48,7 @@ expect_eq "$(node_sh 'echo $(cat /etc/steps) /etc/uci-defaults/00*')" "a b a /et
 # A service starts at boot only while it is enabled, and reload_config starts none.
 expect_not on_node /etc/init.d/probe enabled
 node_sh 'uci set probe.main.x=1; uci commit probe; reload_config'
+eventually reloads_done
 expect_not on_node /etc/init.d/probe running
 on_node /etc/init.d/probe enable
 lab reboot
@@ -47,10 +59,22 @@ expect_not service_check /bin/cat
 # Only a committed change of its own package reloads it, and only once.
 node_sh 'uci set system.@system[0].hostname=roof; uci commit system; uci set probe.main.x=2
   reload_config'
+eventually reloads_done
 expect_eq "$(node_sh 'hostname; wc -l </tmp/starts')" $'roof\n1'
 one=$(daemon_pid one) two=$(daemon_pid two)
 node_sh 'uci del_list probe.main.daemon=two; uci commit probe; reload_config; reload_config'
+eventually reloads_done
 expect_eq "$(node_sh 'wc -l </tmp/starts')" 2
+
+# reload_config returns before the reloads, which the service manager runs later, one at a time and
+# in start order, in its own environment and with their output on its console.
+node_sh 'mkfifo /tmp/go; /etc/init.d/waits start; uci set probe.main.x=3; uci commit probe'
+expect_eq "$(on_node env PROBE=values timeout 10 reload_config 2>&1; echo "status $?")" "status 0"
+eventually grep -q "waits reloads with nothing of the caller's" "$LAB_DIR/console.log"
+expect_eq "$(node_sh 'wc -l </tmp/starts')" 2
+node_sh 'echo >/tmp/go'
+eventually reloads_done
+expect_eq "$(node_sh 'wc -l </tmp/starts')" 3
 
 # A reload leaves alone what did not change.
 expect_eq "$(daemon_pid one)" "$one"

@@ -47,10 +47,6 @@ on_node logger changing the zones
 on_node qm-function apply_changes network firewall
 expect_match "$(on_node logread | sed -n '/changing the zones/,$p')" \
   '500-qm-olsr.*Failed to acquire lock file: /var/run/qm-update-olsr-interfaces.lock'
-expect_no_lock
-expect_eq "$(on_node uci changes)" ""
-expect_eq "$(on_node qm-function get_current_addresses_of_network free)" \
-  $'10.9.0.1/24\n2001:db8:9::1/64'
 ipv4_rules="20000 iif eth1 qm-tunnel
 20001 iif br-qm_eth_0 olsrd
 20001 iif eth2 olsrd
@@ -74,8 +70,17 @@ ipv6_rules="20000 iif eth1 qm-tunnel
 20003 olsrd2
 20004 main
 20005 qm-tunnel"
+# The platform brings the bridge and the free network up after the hooks have run, and the sync that
+# their events queue follows them.
+eventually on_node qm-function is_interface_up free
+eventually on_node qm-function is_interface_up qm_eth_0
+lab tick
 expect_eq "$(rules -4)" "$ipv4_rules"
 expect_eq "$(rules -6)" "$ipv6_rules"
+expect_no_lock
+expect_eq "$(on_node uci changes)" ""
+expect_eq "$(on_node qm-function get_current_addresses_of_network free)" \
+  $'10.9.0.1/24\n2001:db8:9::1/64'
 
 on_node qm-function disable_qm_module qm-olsr2
 expect_eq "$(rules -4)" "$ipv4_rules"

@@ -33,7 +33,7 @@ eventually after_intake resolves only.example.org 192.0.2.7
 expect_eq "$(on_node cat /var/run/dnsmasq.servers)" \
   "server=$DNS_ADDRESS#5353"$'\n'"server=/mesh.test/$DNS_ADDRESS#5353"
 expect_eq "$(on_node pidof dnsmasq)" "$forwarder"
-expect_eq "$(on_node cat /var/run/sysntpd.servers)" "$DNS_ADDRESS"
+eventually prints "$DNS_ADDRESS" on_node cat /var/run/sysntpd.servers
 expect log_has 'Skipping a malformed service description: dns:///example.org'
 
 # A stranger's twin of the server's name sorts before its line, and leaves its record alone.

@@ -126,7 +126,7 @@ expect_match "$(fetch --header 'Accept-Language: en, de' "$BASE/quelmar/status/o
 on_node uci set uhttpd.main.redirect_https=1
 on_node uci commit uhttpd
 on_node reload_config
-expect_eq "$(target_of 'http://172.16.0.1/cgi-bin/luci?a=b')" "$BASE?a=b"
+eventually prints "$BASE?a=b" target_of 'http://172.16.0.1/cgi-bin/luci?a=b'
 
 # Each login has a token of its own, and takes no other: not a second login's, nor, after a logout,
 # the one that it had before.

@@ -39,7 +39,8 @@ expect_eq "$(channel) $(events "was: '120', now: 'auto'")" "100 1"
 # There the access point cannot scan, so a scan takes it indoors for a moment.
 expect_not on_node iwinfo wlan0 scan 2>/dev/null
 expect_eq "$(on_node qm-wifi list-networks)" $'-70\t44\t40\t'"$(site_value WIFI_SSID)"
-expect_eq "$(channel) $(on_node uci get wireless.radio0.channel)" "100 auto"
+expect_eq "$(on_node uci get wireless.radio0.channel)" auto
+eventually prints 100 channel
 
 # Radar drives it indoors, and the daily job brings it back.
 radio "radar wlan0 40"
