@@ -3,10 +3,6 @@
 . "$(dirname "$0")/harness.sh"
 DRIVER=$DEPS_DIR/browser/node_modules
 [ -d "$DRIVER/playwright-core" ] || die "the browser's driver is missing: run scripts/setup --browser."
-
-# Only the full test run installs the browser's driver, so a test started on its own may lack it.
-[ -d "$DEPS_DIR/browser/node_modules/playwright-core" ] ||
-  die "the browser's driver is missing: run scripts/setup --browser first."
 boot gateway1 gateway2 neighbour servers
 NODE_PATH=$DRIVER node "$PROJECT_DIR/tests/web/walk_through.js" \
   "$(<"$LAB_DIR/web-address")" "$(root_password)"
