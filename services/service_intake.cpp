@@ -60,6 +60,15 @@ bool gives_way_to(const ServiceRecord& record, std::string_view source) {
   return (source == "trusted" || source == "manual") && record.get("source") == "olsr";
 }
 
+/// An announcement only confirms a record that the list or the operator made. Owning it, the
+/// announcer could let it expire by falling silent, taking the operator's choices and the tunnel
+/// with it, and its stamps would keep the list from being fetched again.
+bool outranks(const ServiceRecord& record, std::string_view source) {
+  if (source != "olsr") return false;
+  const auto owner = record.get("source");
+  return owner == "trusted" || owner == "manual";
+}
+
 using Mentions = std::vector<std::size_t>;
 
 /// Texts that differ only where a name has "_" name one record, so anyone in the mesh could point
@@ -169,9 +178,15 @@ Services notify_services(std::string_view source, const ServiceDescriptions& des
     // Descriptions that share a record must not take turns in the flash at every intake.
     const auto last = accepted.back();
     if (gives_way) take_over(record, descriptions[last], source);
-    auto values = attributes_of(descriptions[last]);
-    values.push_back({"timestamp", timestamp});
-    values.push_back({"source", std::string(source)});
+    DictEntries values;
+    if (outranks(record, source)) {
+      // What the gateway says of itself, such as its bandwidth, is still worth showing.
+      values.push_back({"details", descriptions[last].details});
+    } else {
+      values = attributes_of(descriptions[last]);
+      values.push_back({"timestamp", timestamp});
+      values.push_back({"source", std::string(source)});
+    }
     if (const auto& distance = distances[last]) {
       values.push_back({"distance", distance->etx});
       values.push_back({"hop_count", distance->hop_count});

@@ -21,6 +21,8 @@ constexpr Minutes UPDATE_TRUSTED_SERVICES_PERIOD_MINUTES{360};
 /// whose record holds another type, scheme, host, port, protocol or path, unless the record has its
 /// source from announcements and the description comes from the trusted list or the operator:
 /// then the record takes its fields, and drops the instance, test result and route of the old ones.
+/// An announcement of a record that the list or the operator made refreshes only its details and
+/// its distance: the record keeps its source and its time stamp.
 QM_EXPORT ServiceRecord notify_service(std::string_view source,
                                        const ServiceDescription& description);
 

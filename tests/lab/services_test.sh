@@ -80,4 +80,21 @@ after_intake true
 expect_eq "$(on_node qm-function get_service_as_csv "$TRUSTED" 'string|value|host' \
   'string|value|source' 'string|value|priority')" "$TRUSTED;198.51.100.2;trusted;10"
 
+# A stranger who announces the list's gateway exactly as the list names it only adds its words: the
+# record stays the list's, which ages and is fetched again, and outlives the stranger's silence.
+stamp=$(on_node qm-function get_service_value "$TRUSTED" timestamp)
+put /etc/topology/announcements <<END
+service 192.168.6.6 openvpn://198.51.100.2:1602|udp|mesh public_host:stranger
+END
+eventually on_node grep -q public_host:stranger /var/run/services_olsr
+lab advance 21600
+after_intake true
+expect_eq "$(on_node qm-function get_service_as_csv "$TRUSTED" 'string|value|source' \
+  'string|value|timestamp' 'string|value|details')" "$TRUSTED;trusted;$stamp;public_host:stranger"
+expect on_node qm-function is_trusted_service_list_outdated
+on_node rm /etc/topology/announcements
+lab advance 1920
+lab tick hourly
+expect has_service "$TRUSTED"
+
 expect_no_match "$(on_node logread)" 'trapped.*(services|_servers|qm-core)'

@@ -104,7 +104,7 @@ TEST_F(IntakeTest, AnnouncementsBecomeRecordsAndLeaveTheFlashAloneAfterwards) {
   output_of({"update_olsr_services"});
   EXPECT_THAT(applied(), IsEmpty());
 
-  put_service(GATEWAY, "source manual, offset 2, priority 7");
+  put_service(GATEWAY, "offset 2, priority 7");
   put("/tmp/olsr_routes.cache", "192.168.0.246\t192.168.1.1\t3\t4.250\teth2\n");
   put(SERVICES_FILE,
       "### comment\n\n"
@@ -291,6 +291,37 @@ TEST_F(IntakeTest, TheTrustedListAndTheOperatorTakeARecordFromAStrangersTwin) {
     // The stranger announces on, and moves the record no more.
     output_of({"update_olsr_services"});
     EXPECT_EQ(values_of(record.name(), attributes), expected) << test.twin;
+  }
+}
+
+TEST_F(IntakeTest, AnAnnouncementConfirmsTheListsAndTheOperatorsRecordsButNeverOwnsThem) {
+  put("/tmp/olsr_routes.cache", "192.168.0.246\t192.168.1.1\t3\t4.250\teth2\n");
+  for (const char* source : {"manual", "trusted"}) {
+    remove_tree("/etc/qm-services.d");
+    remove_tree("/tmp/qm-services-volatile.d");
+    set_uptime(Minutes(60));
+    if (std::string_view(source) == "trusted") {
+      serve("https", "gw\topenvpn\t192.168.0.246\t1600\tudp\t5\tpublic_host:gw.example\n");
+      output_of({"update_trusted_services_list"});
+    } else {
+      output_of(split_words("notify_service manual gw openvpn 192.168.0.246 1600 udp /"));
+    }
+    ServiceRecord(GATEWAY).set({{"offset", "2"}});
+    const auto flash = read_text(flash_file(GATEWAY));
+
+    // A stranger, or the gateway itself, announces its exact twin past the list's age.
+    set_uptime(Minutes(440));
+    put(SERVICES_FILE, "openvpn://192.168.0.246:1600|udp|gw upload:5\t#192.168.6.6\n");
+    output_of({"update_olsr_services"});
+    EXPECT_EQ(read_text(flash_file(GATEWAY)), flash) << source;
+    EXPECT_EQ(values_of(GATEWAY, "timestamp details distance"), "60|upload:5|4.250") << source;
+    EXPECT_TRUE(answer_of({"is_trusted_service_list_outdated"})) << source;
+
+    // The announcer falls silent for longer than an announced service lives.
+    remove_file(SERVICES_FILE);
+    set_uptime(Minutes(480));
+    output_of({"remove_old_olsr_services"});
+    EXPECT_EQ(values_of(GATEWAY, "source offset"), concat({source, "|2"}));
   }
 }
 
