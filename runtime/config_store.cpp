@@ -23,22 +23,10 @@ std::list<KeptPackage>& kept_packages() {
   return packages;
 }
 
-/// Drops what an edit or a started program may have changed since it was read.
-std::list<KeptPackage>& current_packages() {
-  auto& packages = kept_packages();
-  packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
-  return packages;
-}
-
-bool is_kept(std::string_view name) {
-  const auto& packages = current_packages();
-  return std::any_of(packages.begin(), packages.end(),
-                     [name](const auto& kept) { return kept.name == name; });
-}
-
 /// Valid until the next edit or started program.
 const UciSections& read_package(std::string_view name) {
-  auto& packages = current_packages();
+  auto& packages = kept_packages();
+  packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
   for (const auto& kept : packages) {
     if (kept.name == name) return kept.sections;
   }
@@ -139,11 +127,10 @@ std::string settings_batch(std::string_view section, const UciSettings& settings
 }
 
 /// Runs `stage` when `is_needed`, which reads the package, answers true in this program's turn.
-/// What this process has read already may show first that nothing is needed, which spares the turn
-/// and a read; a package not read yet is read in the turn only, since that is the read that counts.
+/// Only that read counts, even where nothing is to be done: what this process read before may
+/// predate another program's edit that made the work needed again, and skipping it would lose it.
 void edit_if_needed(std::string_view package, const std::function<bool()>& is_needed,
                     const std::function<void()>& stage) {
-  if (is_kept(package) && !is_needed()) return;
   const EditTurn turn(package);
   if (is_needed()) stage();
 }
