@@ -2,6 +2,7 @@
 #include "routing/routing_tables.h"
 #include "runtime/failure.h"
 #include "tests/routing/routing_test.h"
+#include "tests/runtime/race.h"
 
 namespace qm {
 namespace {
@@ -172,6 +173,14 @@ TEST_F(InterfaceSyncTest, ABusyLockOnlyStagesAndAnAgedOneIsTakenOver) {
   output_of({"update_olsr_interfaces"});
   EXPECT_FALSE(uci_has_changes("olsrd"));
   EXPECT_FALSE(file_exists(OLSR_UPDATE_LOCK_FILE));
+}
+
+// A hook's sync and the watchdog's may run at once: both find an interface without its section.
+TEST_F(InterfaceSyncTest, SyncsAtOnceGiveEachInterfaceOneSection) {
+  put(OLSR_UPDATE_LOCK_FILE, "");
+  put("/etc/config/olsrd", "config olsrd\n");
+  race(8, [](int) { return call({"update_olsr_interfaces"}).status == 0; });
+  EXPECT_THAT(interfaces(), ElementsAre("qm_wifi_0 0", "qm_eth_0 0"));
 }
 
 TEST_F(InterfaceSyncTest, OnlyARefusedRuleWithoutSelectorFailsTheSync) {
