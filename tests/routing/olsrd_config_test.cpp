@@ -110,6 +110,12 @@ TEST_F(OlsrdSetupTest, OnlyTheNameServiceMayBeMissing) {
   EXPECT_THAT(outcome.errors, HasSubstr("Failed to find olsrd 'olsrd_txtinfo' plugin."));
 }
 
+TEST_F(OlsrdSetupTest, ProgramsAtOnceGiveAPluginOneSection) {
+  put("/etc/config/olsrd", "config olsrd\n");
+  race(8, [](int) { return answer_of({"get_and_enable_olsrd_library_uci_prefix", "txtinfo"}); });
+  EXPECT_EQ(uci_sections("olsrd", "LoadPlugin").size(), 1U);
+}
+
 TEST_F(OlsrdSetupTest, AGivenMainAddressIsOnlyStaged) {
   output_of({"olsr_set_main_ip", "192.168.10.1"});
   EXPECT_EQ(uci_get("olsrd.@olsrd[0].MainIp"), "192.168.10.1");
