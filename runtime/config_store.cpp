@@ -18,6 +18,9 @@ struct KeptPackage {
   UciSections sections;
 };
 
+/// Held by the node's programs while they stage, commit or read what is staged.
+constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
+
 std::list<KeptPackage>& kept_packages() {
   static std::list<KeptPackage> packages;
   return packages;
@@ -30,6 +33,10 @@ const UciSections& read_package(std::string_view name) {
   for (const auto& kept : packages) {
     if (kept.name == name) return kept.sections;
   }
+  // An edit stages its lines one after the other, and a new section before its options: a read
+  // between them would find half an edit and decide from it. A read that cannot wait still reads.
+  std::optional<DirectoryLock> turn;
+  succeeds([&turn] { turn.emplace(EDIT_LOCK_DIR); });
   const auto text =
       is_alphanumeric(name, "_-") ? query({"uci", "-q", "-n", "export", std::string(name)}) : "";
   packages.push_back({std::string(name), current_generation(), parse_uci_export(name, text)});
@@ -49,15 +56,13 @@ const UciSection* section_of(std::string_view path) {
 /// the staged changes and empties them in two steps. So the node's own edits take turns, and an
 /// edit that decides from a read what to stage reads again in its turn: else two programs that both
 /// find an item or a section missing both add it. A turn spans only runs of the store, never a hook
-/// or a wait for another program, so nothing deadlocks. Reads take no turn: the store renames a
-/// whole new file into place.
+/// or a wait for another program, so nothing deadlocks.
 class EditTurn {
  public:
   /// What this process read of the package before its turn may be out of date.
   explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) { uci_forget(package); }
 
  private:
-  static constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
   DirectoryLock lock_;
 };
 

@@ -185,8 +185,8 @@ TEST_F(InterfaceSyncTest, ABusyLockOnlyStagesAndAnAgedOneIsTakenOver) {
 TEST_F(InterfaceSyncTest, SyncsAtOnceGiveEachInterfaceOneSection) {
   put(OLSR_UPDATE_LOCK_FILE, "");
   put("/etc/config/olsrd", "config olsrd\n");
-  race(8, [](int) { return call({"update_olsr_interfaces"}).status == 0; });
-  EXPECT_THAT(interfaces(), ElementsAre("qm_wifi_0 0", "qm_eth_0 0"));
+  EXPECT_EQ(race(8, [](int) { return call({"update_olsr_interfaces"}).status == 0; }), 8);
+  EXPECT_THAT(interfaces(), ::testing::UnorderedElementsAre("qm_wifi_0 0", "qm_eth_0 0"));
 }
 
 TEST_F(InterfaceSyncTest, OnlyARefusedRuleWithoutSelectorFailsTheSync) {
