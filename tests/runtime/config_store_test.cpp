@@ -1,10 +1,13 @@
 // Configuration access, change hooks and the state of optional modules.
 #include "runtime/config_store.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "runtime/change_hooks.h"
 #include "runtime/failure.h"
+#include "runtime/files.h"
 #include "runtime/optional_modules.h"
 #include "tests/runtime/race.h"
 #include "tests/support/node_test.h"
@@ -243,6 +246,23 @@ TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
     for (const char* package : {"firewall", "qm-core"}) uci_forget(package);
     EXPECT_TRUE(is_done()) << name;
   }
+}
+
+// A new section is staged before its options: a program that read in between would take it for
+// one without them, and might delete it or add another.
+TEST_F(ConfigStoreTest, AReadWaitsUntilTheEditInItsTurnIsWhole) {
+  std::optional<DirectoryLock> turn(std::in_place, "/var/lock/qm-uci");
+  const std::string section =
+      concat({"firewall.", trim(run({"uci", "add", "firewall", "rule"}).output)});
+  const auto read = Command({"/usr/bin/qm-function", "uci_get", section + ".src"})
+                        .capture_output()
+                        .run_beside([&] {
+                          // Time for the reader to get to its read.
+                          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                          run({"uci", "set", section + ".src=a"});
+                          turn.reset();
+                        });
+  EXPECT_EQ(read.output, "a\n");
 }
 
 TEST_F(ConfigStoreTest, PreparesTheCoreSettingsOnlyWhereTheyAreMissing) {
