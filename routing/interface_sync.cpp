@@ -26,7 +26,9 @@ void stage_olsrd_interfaces(const Strings& wanted) {
   }
   for (const auto& name : wanted) {
     if (find_first_uci_section("olsrd", "Interface", {{"interface", name}})) continue;
-    uci_add_section("olsrd", "Interface", {{"interface", name}, {"ignore", "0"}});
+    // Another sync may be adding the same section at this moment.
+    const auto section = find_or_add_uci_section("olsrd", "Interface", {{"interface", name}});
+    uci_set_options(section, {{"ignore", "0"}});
   }
 }
 

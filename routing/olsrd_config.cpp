@@ -87,7 +87,8 @@ std::optional<std::string> get_and_enable_olsrd_library_uci_prefix(std::string_v
     return plugin->path;
   }
   if (const auto library = find_plugin_library(prefix)) {
-    return uci_add_section("olsrd", "LoadPlugin", {{"library", *library}});
+    // Another program may be adding the same plugin at this moment.
+    return find_or_add_uci_section("olsrd", "LoadPlugin", {{"library", *library}});
   }
   msg_error(
       concat({"Failed to find olsrd '", prefix, "' plugin. Some Quelmar services will fail."}));

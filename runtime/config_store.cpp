@@ -18,30 +18,25 @@ struct KeptPackage {
   UciSections sections;
 };
 
+/// Held by the node's programs while they stage, commit or read what is staged.
+constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
+
 std::list<KeptPackage>& kept_packages() {
   static std::list<KeptPackage> packages;
   return packages;
 }
 
-/// Drops what an edit or a started program may have changed since it was read.
-std::list<KeptPackage>& current_packages() {
-  auto& packages = kept_packages();
-  packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
-  return packages;
-}
-
-bool is_kept(std::string_view name) {
-  const auto& packages = current_packages();
-  return std::any_of(packages.begin(), packages.end(),
-                     [name](const auto& kept) { return kept.name == name; });
-}
-
 /// Valid until the next edit or started program.
 const UciSections& read_package(std::string_view name) {
-  auto& packages = current_packages();
+  auto& packages = kept_packages();
+  packages.remove_if([](const auto& kept) { return kept.generation != current_generation(); });
   for (const auto& kept : packages) {
     if (kept.name == name) return kept.sections;
   }
+  // An edit stages its lines one after the other, and a new section before its options: a read
+  // between them would find half an edit and decide from it. A read that cannot wait still reads.
+  std::optional<DirectoryLock> turn;
+  succeeds([&turn] { turn.emplace(EDIT_LOCK_DIR); });
   const auto text =
       is_alphanumeric(name, "_-") ? query({"uci", "-q", "-n", "export", std::string(name)}) : "";
   packages.push_back({std::string(name), current_generation(), parse_uci_export(name, text)});
@@ -61,15 +56,13 @@ const UciSection* section_of(std::string_view path) {
 /// the staged changes and empties them in two steps. So the node's own edits take turns, and an
 /// edit that decides from a read what to stage reads again in its turn: else two programs that both
 /// find an item or a section missing both add it. A turn spans only runs of the store, never a hook
-/// or a wait for another program, so nothing deadlocks. Reads take no turn: the store renames a
-/// whole new file into place.
+/// or a wait for another program, so nothing deadlocks.
 class EditTurn {
  public:
   /// What this process read of the package before its turn may be out of date.
   explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) { uci_forget(package); }
 
  private:
-  static constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
   DirectoryLock lock_;
 };
 
@@ -139,11 +132,10 @@ std::string settings_batch(std::string_view section, const UciSettings& settings
 }
 
 /// Runs `stage` when `is_needed`, which reads the package, answers true in this program's turn.
-/// What this process has read already may show first that nothing is needed, which spares the turn
-/// and a read; a package not read yet is read in the turn only, since that is the read that counts.
+/// Only that read counts, even where nothing is to be done: what this process read before may
+/// predate another program's edit that made the work needed again, and skipping it would lose it.
 void edit_if_needed(std::string_view package, const std::function<bool()>& is_needed,
                     const std::function<void()>& stage) {
-  if (is_kept(package) && !is_needed()) return;
   const EditTurn turn(package);
   if (is_needed()) stage();
 }

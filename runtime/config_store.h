@@ -4,7 +4,8 @@
 // Reads never fail. Edits are staged for all programs to see, and fail when the store refuses.
 // The node's programs stage and commit in turns, since the store loses edits that are staged
 // during another program's commit; an edit that stages only what it finds missing looks in its
-// turn, so that two programs never both add it. A text with a control character fails an edit
+// turn, so that two programs never both add it, and a read waits for the turn, so that it never
+// finds half an edit. A text with a control character fails an edit
 // whole, before anything is staged. Paths are "<package>.<section>" and
 // "<package>.<section>.<option>".
 #pragma once

@@ -21,7 +21,8 @@ void restrict_to_ipv6(const std::string& list) {
 /// Deletes all but the first, and returns the path of that one.
 std::string keep_one_interface_section() {
   const auto sections = find_all_uci_sections("olsrd2", "interface");
-  if (sections.empty()) return uci_add_section("olsrd2", "interface");
+  // Another sync may be adding the section at this moment.
+  if (sections.empty()) return find_or_add_uci_section("olsrd2", "interface");
   for (std::size_t i = 1; i < sections.size(); ++i) uci_delete(sections[i].path);
   return sections.front().path;
 }

@@ -1,6 +1,8 @@
+#include "routing/olsr2/interface_sync.h"
 #include "routing/olsr2/name_map.h"
 #include "site.h"
 #include "tests/routing/routing_test.h"
+#include "tests/runtime/race.h"
 #include "tests/support/fake_daemon.h"
 
 namespace qm {
@@ -79,6 +81,15 @@ TEST_F(Olsr2Test, OneInterfaceSectionFollowsTheZoneAndKeepsTheOperatorsBinding) 
   EXPECT_EQ(uci_get("olsrd2.@interface[0].name"), "qm_loopback qm_wifi_0 qm_eth_1");
   EXPECT_EQ(uci_get("olsrd2.@interface[0].bindto"), "default_accept");
   EXPECT_THAT(applied(), ElementsAre("olsrd2"));
+}
+
+TEST_F(Olsr2Test, SyncsAtOnceKeepOneInterfaceSection) {
+  put(OLSR2_UPDATE_LOCK_FILE, "");
+  put("/etc/config/olsrd2", "");
+  race(8, [](int) { return call({"update_olsr2_interfaces"}).status == 0; });
+  const auto sections = uci_sections("olsrd2", "interface");
+  ASSERT_EQ(sections.size(), 1U);
+  EXPECT_EQ(sections[0].get("name"), "qm_loopback qm_wifi_0 qm_eth_0");
 }
 
 TEST_F(Olsr2Test, TheDaemonFollowsTheModule) {

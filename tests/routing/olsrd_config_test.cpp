@@ -2,6 +2,7 @@
 #include "routing/routing_tables.h"
 #include "runtime/failure.h"
 #include "tests/routing/routing_test.h"
+#include "tests/runtime/race.h"
 
 namespace qm {
 namespace {
@@ -109,6 +110,12 @@ TEST_F(OlsrdSetupTest, OnlyTheNameServiceMayBeMissing) {
   EXPECT_THAT(outcome.errors, HasSubstr("Failed to find olsrd 'olsrd_txtinfo' plugin."));
 }
 
+TEST_F(OlsrdSetupTest, ProgramsAtOnceGiveAPluginOneSection) {
+  put("/etc/config/olsrd", "config olsrd\n");
+  race(8, [](int) { return answer_of({"get_and_enable_olsrd_library_uci_prefix", "txtinfo"}); });
+  EXPECT_EQ(uci_sections("olsrd", "LoadPlugin").size(), 1U);
+}
+
 TEST_F(OlsrdSetupTest, AGivenMainAddressIsOnlyStaged) {
   output_of({"olsr_set_main_ip", "192.168.10.1"});
   EXPECT_EQ(uci_get("olsrd.@olsrd[0].MainIp"), "192.168.10.1");
@@ -172,6 +179,14 @@ TEST_F(InterfaceSyncTest, ABusyLockOnlyStagesAndAnAgedOneIsTakenOver) {
   output_of({"update_olsr_interfaces"});
   EXPECT_FALSE(uci_has_changes("olsrd"));
   EXPECT_FALSE(file_exists(OLSR_UPDATE_LOCK_FILE));
+}
+
+// A hook's sync and the watchdog's may run at once: both find an interface without its section.
+TEST_F(InterfaceSyncTest, SyncsAtOnceGiveEachInterfaceOneSection) {
+  put(OLSR_UPDATE_LOCK_FILE, "");
+  put("/etc/config/olsrd", "config olsrd\n");
+  EXPECT_EQ(race(8, [](int) { return call({"update_olsr_interfaces"}).status == 0; }), 8);
+  EXPECT_THAT(interfaces(), ::testing::UnorderedElementsAre("qm_wifi_0 0", "qm_eth_0 0"));
 }
 
 TEST_F(InterfaceSyncTest, OnlyARefusedRuleWithoutSelectorFailsTheSync) {

@@ -1,10 +1,13 @@
 // Configuration access, change hooks and the state of optional modules.
 #include "runtime/config_store.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "runtime/change_hooks.h"
 #include "runtime/failure.h"
+#include "runtime/files.h"
 #include "runtime/optional_modules.h"
 #include "tests/runtime/race.h"
 #include "tests/support/node_test.h"
@@ -192,6 +195,74 @@ TEST_F(ConfigStoreTest, EightEditsAtOnceLeaveWhatEightInTurnLeave) {
     EXPECT_EQ(race(count, answer), answers) << name;
     EXPECT_EQ(shown(), in_turn) << name;
   }
+}
+
+// What this program read before another program changed the package must not make an edit skip
+// the work that the change made needed again: that edit would be lost.
+TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
+  struct Case {
+    const char* name;
+    std::function<void()> other_program;
+    std::function<void()> edit;
+    std::function<bool()> is_done;
+  };
+  const auto* list = "firewall.second.network";
+  const Case cases[] = {
+      {"add to a list", [=] { uci_delete_list(list, "b"); }, [=] { uci_add_list(list, "b"); },
+       [=] { return uci_is_in_list(list, "b"); }},
+      {"delete from a list", [=] { uci_add_list(list, "x"); }, [=] { uci_delete_list(list, "x"); },
+       [=] { return !uci_is_in_list(list, "x"); }},
+      {"replace a list", [=] { uci_replace_list(list, {"x"}); },
+       [=] {
+         uci_replace_list(list, {"a", "b"});
+       },
+       [=] { return uci_get(list) == "a b"; }},
+      {"set an option", [] { uci_set("firewall.second.name", "wan"); },
+       [] {
+         uci_set_options("firewall.second", {{"name", "lan"}});
+       },
+       [] { return uci_get("firewall.second.name") == "lan"; }},
+      {"delete an option", [] { uci_set("firewall.second.masq", "1"); },
+       [] { uci_delete("firewall.second.masq"); },
+       [] { return !uci_find("firewall.second.masq"); }},
+      {"create a section", [] { uci_delete("firewall.first"); },
+       [] {
+         create_uci_section_if_missing("firewall", "zone", {{"network", "c d e"}});
+       },
+       [] {
+         return find_first_uci_section("firewall", "zone", {{"network", "c d e"}}).has_value();
+       }},
+      {"prepare the settings", [] { uci_delete("qm-core.settings"); }, prepare_qm_uci_settings,
+       [] { return uci_find("qm-core.settings").has_value(); }},
+  };
+  for (const auto& [name, other_program, edit, is_done] : cases) {
+    put_packages();
+    prepare_qm_uci_settings();
+    uci_set("qm-core.settings.debug", "1");
+    uci_sections("qm-core");
+    // The other program runs while this one waits for no program, so this one's reads stay.
+    race(1, [&other_program = other_program](int) { return other_program(), true; });
+    edit();
+    for (const char* package : {"firewall", "qm-core"}) uci_forget(package);
+    EXPECT_TRUE(is_done()) << name;
+  }
+}
+
+// A new section is staged before its options: a program that read in between would take it for
+// one without them, and might delete it or add another.
+TEST_F(ConfigStoreTest, AReadWaitsUntilTheEditInItsTurnIsWhole) {
+  std::optional<DirectoryLock> turn(std::in_place, "/var/lock/qm-uci");
+  const std::string section =
+      concat({"firewall.", trim(run({"uci", "add", "firewall", "rule"}).output)});
+  const auto read = Command({"/usr/bin/qm-function", "uci_get", section + ".src"})
+                        .capture_output()
+                        .run_beside([&] {
+                          // Time for the reader to get to its read.
+                          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                          run({"uci", "set", section + ".src=a"});
+                          turn.reset();
+                        });
+  EXPECT_EQ(read.output, "a\n");
 }
 
 TEST_F(ConfigStoreTest, PreparesTheCoreSettingsOnlyWhereTheyAreMissing) {
