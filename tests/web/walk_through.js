@@ -215,13 +215,19 @@ async function reinstallModule(page) {
   assert.match(await page.inputValue('textarea'), /qm-olsr2/);
 }
 
-// Each program that a page starts notes its environment and that of every process above it.
+// Each program that a page starts notes its environment and that of every process of ours above
+// it. The framework's process, the web server's CGI program, holds the whole request in its
+// environment on the router too: that one is noted apart, and the walk ends there.
 const SPY = `{
   echo "== $$ $0"
   env
   pid=$PPID
   while [ "$pid" -gt 1 ]; do
-    echo "== $pid $(tr '\\0' ' ' </proc/$pid/cmdline)"
+    command=$(tr '\\0' ' ' </proc/$pid/cmdline)
+    echo "== $pid $command"
+    case $command in
+      *' /www/cgi-bin/luci'*) tr '\\0' '\\n' </proc/$pid/environ >>/tmp/framework && break ;;
+    esac
     tr '\\0' '\\n' </proc/$pid/environ
     pid=$(sed -n 's/^PPid:\\t//p' /proc/$pid/status)
   done
@@ -240,7 +246,8 @@ async function spyOnPrograms() {
 }
 
 // Neither the package work that an action link has left running, nor what the pages start after
-// an action whose address holds the token, learns the login, not even from a process above it.
+// an action whose address holds the token, learns the login: neither from its own environment nor
+// from a process of ours above it.
 async function keepTheLoginFromPrograms(page) {
   await open(page, 'Certificate');
   await press(page, 'restart VPN Tunnel');
@@ -253,6 +260,10 @@ async function keepTheLoginFromPrograms(page) {
 
   const spied = onNode('cat', '/tmp/spied');
   const cookie = (await page.context().cookies()).find(({ name }) => name === 'sysauth');
+  // The page programs started with the login and its token, from the framework.
+  const framework = onNode('cat', '/tmp/framework');
+  assert.match(framework, new RegExp(`^HTTP_COOKIE=.*sysauth=${cookie.value}`, 'm'));
+  assert.match(framework, new RegExp(`^(QUERY_STRING|HTTP_REFERER)=.*token=${token}`, 'm'));
   for (const secret of [token, cookie.value]) {
     const betrayed = spied.split('\n').filter((line) => line.includes(secret));
     assert.deepEqual(betrayed, []);

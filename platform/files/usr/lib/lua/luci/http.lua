@@ -1,23 +1,7 @@
 -- The request and the answer of one CGI run.
-local M = {}
+local M = { getenv = os.getenv }
 
 local PIECE_BYTES = 8192
-
-local request = {}
-
--- Reads the request's variables, as "NAME=value" texts that each end with a zero byte, to its end.
-function M.take_request(descriptor)
-  local unistd = require "posix.unistd"
-  local text = ""
-  repeat
-    local piece = assert(unistd.read(descriptor, PIECE_BYTES))
-    text = text .. piece
-  until piece == ""
-  unistd.close(descriptor)
-  for name, value in text:gmatch("([^=%z]+)=(%Z*)%z") do request[name] = value end
-end
-
-function M.getenv(name) return request[name] end
 
 local status, headers = "200 OK", {}
 
