@@ -36,9 +36,9 @@ void run_step(std::string_view name, void (*step)()) {
 }
 
 void error_trap(std::string_view name, const Strings& arguments) {
-  // The arguments may be a stranger's, and the operator reads the line on a terminal.
+  // The arguments may be a stranger's. The log and standard error get the same line.
   const auto message =
-      printable(concat({"ERROR [trapped]: '", name, " ", join(arguments, " "), "'"}));
+      as_log_entry(concat({"ERROR [trapped]: '", name, " ", join(arguments, " "), "'"}));
   msg_info(message);
   print_error(message);
 }

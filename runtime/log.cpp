@@ -15,6 +15,11 @@ namespace {
 /// Of a line's budget, this much is left unused.
 constexpr std::size_t LINE_RESERVE = 6;
 
+/// Tabs and line breaks part the words of an entry, as blanks do.
+std::string with_blanks_for_breaks(std::string_view text) {
+  return replace_all(replace_all(text, "\t", " "), "\n", " ");
+}
+
 std::string log_tag() { return concat({program_name(), "[", decimal(::getpid()), "]"}); }
 
 void run_logger(Strings argv, std::string_view input) {
@@ -37,7 +42,7 @@ void msg_info(std::string_view message) {
 }
 
 void msg_error(std::string_view message) {
-  const auto entry = printable(concat({"[ERROR] ", message}));
+  const auto entry = as_log_entry(concat({"[ERROR] ", message}));
   run_logger({"logger", "-t", log_tag(), entry}, "");
   print_error(concat({log_tag(), ": ", entry}));
 }
@@ -48,9 +53,8 @@ void refuse(std::string_view message) {
 }
 
 void log_lines(std::string_view tag, std::string_view lines) {
-  // The operator reads the log on a terminal, and a line may quote what a stranger sent.
   auto lines_shown = split_words(lines, "\n");
-  for (auto& line : lines_shown) line = printable(line);
+  for (auto& line : lines_shown) line = as_log_entry(line);
   const auto entries = join_lines(lines_shown);
   if (entries.empty()) return;
   run_logger(tag.empty() ? Strings{"logger"} : Strings{"logger", "-t", std::string(tag)}, entries);
@@ -60,9 +64,14 @@ LineSink log_sink(std::string tag) {
   return [tag = std::move(tag)](std::string_view lines) { log_lines(tag, lines); };
 }
 
+std::string as_log_entry(std::string_view text) {
+  // The operator reads the log on a terminal, and an entry may quote what a stranger sent.
+  return printable(with_blanks_for_breaks(text));
+}
+
 Strings split_message(std::string_view message, std::size_t budget) {
   const std::size_t width = std::max(budget, LINE_RESERVE + 1) - LINE_RESERVE;
-  const auto text = replace_all(replace_all(message, "\t", " "), "\n", " ");
+  const auto text = with_blanks_for_breaks(message);
   Strings lines;
   for (std::string_view rest = text; !rest.empty();) {
     const auto blank = rest.size() <= width ? rest.size() : rest.rfind(' ', width);

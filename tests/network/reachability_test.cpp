@@ -25,7 +25,8 @@ TEST(AddressTests, AHostIsSpeltInOneWayOnly) {
   const auto longest = join({label63, label63, label63, std::string(61, 'b')}, ".");
   for (const std::string& text :
        Strings{"192.168.0.246", "0.0.0.0", "fd00::1", "::ffff:192.168.0.1", "gw-1.example", "a",
-               "1a.b2", "cafe", "0xg", "x0c0a800f6", "0x7f.example", label63, longest}) {
+               "1a.b2", "cafe", "0xg", "x0c0a800f6", "0x7f.example", "123.example", "1-2.example",
+               "FD00:0:0::01", "1.2.3.4.example", label63, longest}) {
     EXPECT_TRUE(is_host(text)) << text;
     // Whatever the resolver reads as an address is the canonical quad itself.
     in_addr address{};

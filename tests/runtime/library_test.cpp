@@ -61,10 +61,8 @@ TEST_F(LibraryTest, AFailureRepeatsNoControlOfItsCaller) {
   EXPECT_EQ(failed.errors,
             "qm-function: 'six?[2J??"
             "?' is not a whole number\n"
-            "ERROR [trapped]: 'get_random six?[2J??? ?"
-            "?'\n");
-  EXPECT_THAT(log(), ElementsAre("qm-function: ERROR [trapped]: 'get_random six?[2J??? ?"
-                                 "?'"));
+            "ERROR [trapped]: 'get_random six?[2J??? ? '\n");
+  EXPECT_THAT(log(), ElementsAre("qm-function: ERROR [trapped]: 'get_random six?[2J??? ? '"));
 }
 
 TEST_F(LibraryTest, AnEntryPointFailsUnderItsOwnName) {
@@ -140,11 +138,13 @@ TEST_F(LibraryTest, LogsDebugMessagesOnlyWhenAsked) {
 
 TEST_F(LibraryTest, LogsAnErrorAsOneEntry) {
   const auto message = join(Strings(200, "word"), " ");
-  const auto outcome = call({"msg_error", message});
+  // A line break or a tab parts words, as in any other entry; an escape would steer the terminal.
+  const auto outcome = call({"msg_error", message + "\nsecond\tline\x1b[2J"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_THAT(outcome.errors,
-              ::testing::MatchesRegex("qm-function\\[[0-9]+\\]: \\[ERROR\\] word.*"));
-  EXPECT_THAT(log(), ElementsAre("qm-function: [ERROR] " + message));
+  EXPECT_THAT(
+      outcome.errors,
+      ::testing::MatchesRegex("qm-function\\[[0-9]+\\]: \\[ERROR\\] word.* second line\\?\\[2J\n"));
+  EXPECT_THAT(log(), ElementsAre("qm-function: [ERROR] " + message + " second line?[2J"));
 }
 
 TEST(SplitMessage, FillsLinesOf414CharactersAndLosesNothing) {
