@@ -4,7 +4,6 @@
 
 #include "network/channels.h"
 #include "runtime/change_hooks.h"
-#include "runtime/clock.h"
 #include "runtime/config_store.h"
 #include "runtime/descriptor.h"
 #include "runtime/environment.h"
@@ -18,7 +17,7 @@ namespace qm {
 namespace {
 
 constexpr std::string_view SCAN_LOCK_DIR = "/var/run/qm-wifi-scan";
-constexpr Seconds CHANNEL_SWITCH_LIMIT{5};
+constexpr Seconds CHANNEL_SWITCH_TIME{5};
 
 /// Tells whether the platform took the change over.
 bool switch_channel(std::string_view option, std::string_view channel) {
@@ -46,9 +45,7 @@ std::string scan_indoors(std::string_view radio, std::string_view device) {
   std::string cells;
   const bool scanned = succeeds([&] {
     switch_channel(option, decimal(HIGHEST_INDOOR_CHANNEL));
-    // The platform retunes the radio in its own time, after reload_config has returned.
-    wait_until([&] { return !is_current_wifi_interface_channel_with_dfs(device); },
-               CHANNEL_SWITCH_LIMIT);
+    sleep_for(CHANNEL_SWITCH_TIME);
     cells = scan(device);
   });
   restore_channel(option, configured);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 
 #include "runtime/failure.h"
@@ -46,19 +45,6 @@ void sleep_for(Seconds duration) {
   auto left = static_cast<unsigned>(std::clamp<std::int64_t>(duration.count(), 0, INT32_MAX));
   while (left > 0) left = ::sleep(left);
   start_new_generation();
-}
-
-bool wait_until(const std::function<bool()>& condition, Seconds limit) {
-  constexpr std::chrono::milliseconds STEP{100};
-  // Counting the steps keeps the limit when the node learns the time and its clock jumps.
-  for (auto waited = std::chrono::milliseconds(0);; waited += STEP) {
-    if (condition()) return true;
-    if (waited >= limit) return false;
-    timespec step{0, static_cast<long>(std::chrono::nanoseconds(STEP).count())};
-    while (::nanosleep(&step, &step) != 0 && errno == EINTR) {
-    }
-    start_new_generation();
-  }
 }
 
 }  // namespace qm

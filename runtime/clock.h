@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace qm {
@@ -30,10 +29,5 @@ Seconds get_uptime_seconds();
 Uptime get_uptime_minutes();
 
 void sleep_for(Seconds duration);
-
-/// Checks the condition every tenth of a second until it holds, for at most the limit, and tells
-/// whether it held. For what the platform does in its own time once asked, such as retuning a
-/// radio, which a check once a second would see late.
-bool wait_until(const std::function<bool()>& condition, Seconds limit);
 
 }  // namespace qm

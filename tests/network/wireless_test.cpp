@@ -172,28 +172,24 @@ TEST_F(Wireless, AScanIndoorsRestoresTheChannelWhateverHappens) {
     int status;
     const char* output;
   };
-  // The radio takes a channel only after reload_config has returned: here, at the next look at it.
-  stand_in("reload_config", R"(cd "$IPKG_INSTROOT"
-    channel=$(sed -n "s/.*option channel '\([^']*\)'.*/\1/p" etc/config/wireless)
-    printf 'wlan0 ESSID: "x"\n  Mode: Master  Channel: %s\n' "$channel" >retuned)");
-  put("/iwinfo/info",
-      R"(cd "$IPKG_INSTROOT"; cat radio; [ ! -e retuned ] || { cat retuned >radio; rm retuned; })");
   for (const auto& [channel, second_scan, status, output] :
        {Case{"100", "echo cells", 0, "cells\n"}, Case{"", "exit 1", 0, ""},
         Case{"auto", "kill -TERM $PPID", 128 + SIGTERM, ""},
         Case{"auto", "kill -HUP $PPID", 128 + SIGHUP, ""},
         Case{"auto", "kill -PIPE $PPID", 128 + SIGPIPE, ""}}) {
     configure_channel(channel);
-    put("/radio", "wlan0 ESSID: \"x\"\n  Mode: Master  Channel: 100\n");
     clear_records();
     put("/iwinfo/scan",
-        concat({"grep -q 'Channel: 48' \"$IPKG_INSTROOT/radio\" || exit 1\n", second_scan}));
+        concat({"grep -q \"channel '48'\" \"$IPKG_INSTROOT/etc/config/wireless\" || "
+                "exit 1\n",
+                second_scan}));
     const auto outcome = call({"run_iwinfo_scan", "radio0"});
     EXPECT_EQ(outcome.status, status) << second_scan;
     EXPECT_EQ(outcome.output, output);
     EXPECT_EQ(uci_get("wireless.radio0.channel"), channel) << second_scan;
     EXPECT_FALSE(uci_has_changes("wireless"));
     EXPECT_EQ(calls().back(), "reload_config");
+    EXPECT_THAT(sleeps(), ElementsAre("5"));
   }
 }
 
