@@ -61,7 +61,8 @@ long wait_for_reloads(unsigned seconds) {
   const int callers_error = errno;
   constexpr long STEP_MILLISECONDS = 100;
   long waited = 0;
-  for (; waited < seconds * 1000L && are_reloads_due(); waited += STEP_MILLISECONDS) {
+  for (; waited < static_cast<long>(seconds) * 1000 && are_reloads_due();
+       waited += STEP_MILLISECONDS) {
     timespec step{0, STEP_MILLISECONDS * 1000000};
     while (nanosleep(&step, &step) != 0 && errno == EINTR) {
     }
