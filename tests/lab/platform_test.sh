@@ -94,8 +94,7 @@ expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond i
 # The network daemon's answers on the bus. An entry of the dump is a network's status with its name.
 # A network that is down has no addresses, and names the device of its configuration even where
 # that does not exist. The router's helpers read the dump.
-ula_prefix=$(on_node uci get network.globals.ula_prefix)
-LAN6=${ula_prefix%::/48}::1/60
+LAN6=$(lan6)
 dump=$(on_node ubus call network.interface dump)
 expect_eq "$(jq -S '.interface[] | select(.interface == "lan") | del(.interface)' <<<"$dump")" \
   "$(on_node ubus call network.interface.lan status | jq -S .)"
