@@ -96,8 +96,14 @@ expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond i
 # that does not exist. The router's helpers read the dump.
 LAN6=$(lan6)
 dump=$(on_node ubus call network.interface dump)
-expect_eq "$(jq -S '.interface[] | select(.interface == "lan") | del(.interface)' <<<"$dump")" \
-  "$(on_node ubus call network.interface.lan status | jq -S .)"
+for network in $(jq -r '.interface[].interface' <<<"$dump"); do
+  expect_eq "$(jq -S --arg name "$network" '.interface[] | select(.interface == $name)
+    | del(.interface)' <<<"$dump")" \
+    "$(on_node ubus call "network.interface.$network" status | jq -S .)"
+done
+expect_eq "$(jq -r '[.interface[].interface] | sort | join(" ")' <<<"$dump")" \
+  "$(node_sh 'uci show network | sed -n "s/^network\.\([^.=]*\)=interface$/\1/p" |
+    LC_ALL=C sort | xargs')"
 expect_eq "$(jq -c '.interface[] | select(.interface | test("^qm_(eth_0|vpn)$"))
   | [.interface, .up, .device, has("ipv4-address")]' <<<"$dump")" \
   $'["qm_eth_0",false,"none",false]\n["qm_vpn",false,"tun-qm-user",false]'
@@ -109,6 +115,23 @@ expect_eq "$(on_node sh -ec '. /lib/functions/network.sh
   ! network_get_ipaddr nothing qm_eth_0 || exit 1
   echo "$device $named $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
   "br-lan tun-qm-user 172.16.0.1/24 $LAN6 172.16.0.1 ${LAN6%/*} empty"
+
+# However the prefix is spelled, lan's part and its own address in it come in the shortest spelling,
+# and that address replaces the old one on lan's bridge.
+lan_assignment() {
+  on_node ubus call network.interface.lan status | jq -c '."ipv6-prefix-assignment"'
+}
+lan_addresses6() { on_node ip -6 -o address show dev br-lan scope global | awk '{ print $4 }'; }
+prefix=$(on_node uci get network.globals.ula_prefix)
+node_sh 'uci set network.globals.ula_prefix=FD12:3456:0789:0000::/48; uci commit network
+  ubus call network reload'
+eventually prints \
+  '[{"address":"fd12:3456:789::","mask":60,"local-address":{"address":"fd12:3456:789::1","mask":60}}]' \
+  lan_assignment
+expect_eq "$(lan_addresses6)" fd12:3456:789::1/60
+node_sh "uci set network.globals.ula_prefix=$prefix; uci commit network
+  ubus call network reload"
+eventually prints "$LAN6" lan_addresses6
 
 # Its events come after the reload that caused them has returned. A network that changes but stays
 # up raises no ifdown, and an ifdown names no device.
