@@ -108,12 +108,12 @@ expect_eq "$(jq -c '.interface[] | select(.interface | test("^qm_(eth_0|vpn)$"))
   | [.interface, .up, .device, has("ipv4-address")]' <<<"$dump")" \
   $'["qm_eth_0",false,"none",false]\n["qm_vpn",false,"tun-qm-user",false]'
 expect_eq "$(on_node sh -ec '. /lib/functions/network.sh
-  network_get_device device lan; network_get_physdev named qm_vpn
+  network_get_device device lan; network_get_physdev found qm_vpn
   network_get_subnets subnets lan; network_get_subnets6 subnets6 lan
   network_get_ipaddr address lan; network_get_ipaddr6 address6 lan
   network_is_up lan; ! network_is_up qm_eth_0 || exit 1
   ! network_get_ipaddr nothing qm_eth_0 || exit 1
-  echo "$device $named $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
+  echo "$device $found $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
   "br-lan tun-qm-user 172.16.0.1/24 $LAN6 172.16.0.1 ${LAN6%/*} empty"
 
 # However the prefix is spelled, lan's part and its own address in it come in the shortest spelling,
