@@ -133,6 +133,14 @@ node_sh "uci set network.globals.ula_prefix=$prefix; uci commit network
   ubus call network reload"
 eventually prints "$LAN6" lan_addresses6
 
+# Only the running daemon answers.
+node_sh 'kill "$(cat /var/run/daemons/network/main.pid)"'
+expect_eq "$(node_sh 'ubus call network.interface.lan status 2>&1 || echo "status $?"
+  ubus call network.interface dump 2>&1 || echo "status $?"')" \
+  $'Command failed: Not found\nstatus 4\nCommand failed: Not found\nstatus 4'
+on_node /etc/init.d/network start
+expect on_node ubus call network.interface.lan status >/dev/null
+
 # Its events come after the reload that caused them has returned. A network that changes but stays
 # up raises no ifdown, and an ifdown names no device.
 put /etc/hotplug.d/iface/10-probe <<<'[ "$INTERFACE" != wan ] || { read -r _ </tmp/go
