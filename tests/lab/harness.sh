@@ -43,6 +43,16 @@ put() {
 # log_has PATTERN: does a line of the node's system log match the extended regular expression?
 log_has() { grep -Eq -- "$1" <<<"$(on_node logread)"; }
 
+# lan6: lan's own address in the node's IPv6 prefix, with its length, in the shortest spelling, as
+# the network daemon reports it: host 1 of the prefix's first /60.
+lan6() {
+  local first second third text
+  IFS=: read -r first second third _ <<<"$(on_node uci get network.globals.ula_prefix)"
+  text=$(printf '%x:%x:%x::1' "$((16#$first))" "$((16#$second))" "$((16#$third))")
+  text=${text/:0::/::}
+  echo "${text/:0::/::}/60"
+}
+
 # files_in_etc: a checksum for each file of the node's configuration.
 files_in_etc() { on_node find /etc -type f -exec md5sum {} + | sort -k 2; }
 

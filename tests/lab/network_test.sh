@@ -26,8 +26,8 @@ boot client dns
 # The first boot moves the local network and gives the radio the preset's main address. The local
 # network also has the first /60 of the router's own IPv6 prefix.
 ula_prefix=$(on_node uci get network.globals.ula_prefix)
-expect_match "$ula_prefix" '^fd[0-9a-f]{2}(:[0-9a-f]{1,4}){2}::/48$'
-LAN6=${ula_prefix%::/48}::1/60
+expect_match "$ula_prefix" '^fd[0-9a-f]{2}(:[0-9a-f]{4}){2}::/48$'
+LAN6=$(lan6)
 expect_eq "$(addresses_of br-lan)" 172.16.0.1/24
 expect_eq "$(addresses_of wlan0)" 192.168.39.127/16
 expect_eq "$(node_sh 'for query in "get_device_of_interface lan" "get_subdevices_of_interface lan" \

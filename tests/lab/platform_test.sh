@@ -94,22 +94,52 @@ expect_eq "$(on_node env ACTION=ifup hotplug-call probe)" $'first ifup\nsecond i
 # The network daemon's answers on the bus. An entry of the dump is a network's status with its name.
 # A network that is down has no addresses, and names the device of its configuration even where
 # that does not exist. The router's helpers read the dump.
-ula_prefix=$(on_node uci get network.globals.ula_prefix)
-LAN6=${ula_prefix%::/48}::1/60
+LAN6=$(lan6)
 dump=$(on_node ubus call network.interface dump)
-expect_eq "$(jq -S '.interface[] | select(.interface == "lan") | del(.interface)' <<<"$dump")" \
-  "$(on_node ubus call network.interface.lan status | jq -S .)"
+for network in $(jq -r '.interface[].interface' <<<"$dump"); do
+  expect_eq "$(jq -S --arg name "$network" '.interface[] | select(.interface == $name)
+    | del(.interface)' <<<"$dump")" \
+    "$(on_node ubus call "network.interface.$network" status | jq -S .)"
+done
+expect_eq "$(jq -r '[.interface[].interface] | sort | join(" ")' <<<"$dump")" \
+  "$(node_sh 'uci show network | sed -n "s/^network\.\([^.=]*\)=interface$/\1/p" |
+    LC_ALL=C sort | xargs')"
 expect_eq "$(jq -c '.interface[] | select(.interface | test("^qm_(eth_0|vpn)$"))
   | [.interface, .up, .device, has("ipv4-address")]' <<<"$dump")" \
   $'["qm_eth_0",false,"none",false]\n["qm_vpn",false,"tun-qm-user",false]'
 expect_eq "$(on_node sh -ec '. /lib/functions/network.sh
-  network_get_device device lan; network_get_physdev named qm_vpn
+  network_get_device device lan; network_get_physdev found qm_vpn
   network_get_subnets subnets lan; network_get_subnets6 subnets6 lan
   network_get_ipaddr address lan; network_get_ipaddr6 address6 lan
   network_is_up lan; ! network_is_up qm_eth_0 || exit 1
   ! network_get_ipaddr nothing qm_eth_0 || exit 1
-  echo "$device $named $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
+  echo "$device $found $subnets $subnets6 $address $address6 ${nothing:-empty}"')" \
   "br-lan tun-qm-user 172.16.0.1/24 $LAN6 172.16.0.1 ${LAN6%/*} empty"
+
+# However the prefix is spelled, lan's part and its own address in it come in the shortest spelling,
+# and that address replaces the old one on lan's bridge.
+lan_assignment() {
+  on_node ubus call network.interface.lan status | jq -c '."ipv6-prefix-assignment"'
+}
+lan_addresses6() { on_node ip -6 -o address show dev br-lan scope global | awk '{ print $4 }'; }
+prefix=$(on_node uci get network.globals.ula_prefix)
+node_sh 'uci set network.globals.ula_prefix=FD12:3456:0789:0000::/48; uci commit network
+  ubus call network reload'
+eventually prints \
+  '[{"address":"fd12:3456:789::","mask":60,"local-address":{"address":"fd12:3456:789::1","mask":60}}]' \
+  lan_assignment
+expect_eq "$(lan_addresses6)" fd12:3456:789::1/60
+node_sh "uci set network.globals.ula_prefix=$prefix; uci commit network
+  ubus call network reload"
+eventually prints "$LAN6" lan_addresses6
+
+# Only the running daemon answers.
+node_sh 'kill "$(cat /var/run/daemons/network/main.pid)"'
+expect_eq "$(node_sh 'ubus call network.interface.lan status 2>&1 || echo "status $?"
+  ubus call network.interface dump 2>&1 || echo "status $?"')" \
+  $'Command failed: Not found\nstatus 4\nCommand failed: Not found\nstatus 4'
+on_node /etc/init.d/network start
+expect on_node ubus call network.interface.lan status >/dev/null
 
 # Its events come after the reload that caused them has returned. A network that changes but stays
 # up raises no ifdown, and an ifdown names no device.

@@ -8,8 +8,7 @@ rules() { on_node ip "$1" rule | sed -E '1d; s/:\sfrom all//; s/ lookup//'; }
 expect_no_lock() { expect_no_match "$(on_node ls /var/run)" '^qm-update-.*\.lock$'; }
 
 boot
-ula_prefix=$(on_node uci get network.globals.ula_prefix)
-LAN6=${ula_prefix%::/48}::1/60
+LAN6=$(lan6)
 lab tick
 expect_eq "$(rules -4)" "20000 iif wlan0 olsrd
 20001 iif wlan0 olsrd-default

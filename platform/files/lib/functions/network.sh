@@ -62,22 +62,24 @@ _network_load() {
     _network_dump=$(ubus call network.interface dump 2>/dev/null | awk "$_NETWORK_FLATTEN")
 }
 
+# Their own variables have names that no caller gives, so that any name can take the result.
+
 # _network_value VARIABLE NETWORK PATH
 _network_value() {
-  local found
+  local _network_found
   _network_load
-  found=$(printf '%s\n' "$_network_dump" |
+  _network_found=$(printf '%s\n' "$_network_dump" |
     awk -F '\t' -v network="$2" -v path="$3" '$1 == network && $2 == path { print $3; exit }')
-  eval "$1=\$found"
-  [ -n "$found" ]
+  eval "$1=\$_network_found"
+  [ -n "$_network_found" ]
 }
 
 # _network_addresses VARIABLE NETWORK address|subnet ENTRIES: the entries are an extended regular
 # expression for the paths of the address entries, such as "ipv4-address/[0-9]+".
 _network_addresses() {
-  local found
+  local _network_found
   _network_load
-  found=$(printf '%s\n' "$_network_dump" | awk -F '\t' -v network="$2" -v form="$3" \
+  _network_found=$(printf '%s\n' "$_network_dump" | awk -F '\t' -v network="$2" -v form="$3" \
     -v wanted="^($4)/(address|mask)\$" '
     $1 == network && $2 ~ wanted {
       entry = $2
@@ -94,8 +96,8 @@ _network_addresses() {
         separator = " "
       }
     }')
-  eval "$1=\$found"
-  [ -n "$found" ]
+  eval "$1=\$_network_found"
+  [ -n "$_network_found" ]
 }
 
 # _network_first VARIABLE GETTER NETWORK: the first of the words that the getter finds.
@@ -121,6 +123,6 @@ network_get_device() { _network_value "$1" "$2" l3_device; }
 network_get_physdev() { _network_value "$1" "$2" device; }
 
 network_is_up() {
-  local up
-  _network_value up "$1" up && [ "$up" = true ]
+  local _network_up
+  _network_value _network_up "$1" up && [ "$_network_up" = true ]
 }
