@@ -15,11 +15,32 @@ namespace {
 struct KeptPackage {
   std::string name;
   unsigned generation;
+  /// The package's count of edits when it was read, where the count could be had in a turn.
+  std::optional<std::string> edits;
   UciSections sections;
 };
 
 /// Held by the node's programs while they stage, commit or read what is staged.
 constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
+
+/// The node's programs count each package's edits beside the lock, so that a read which this
+/// process kept is known to be good while the count stands: an edit that finds nothing to do then
+/// starts no program. Read and written only in a turn. A count that cannot be had is never equal.
+std::optional<std::string> edit_count(std::string_view package) {
+  if (!is_alphanumeric(package, "_-")) return std::nullopt;
+  const auto path = concat({EDIT_LOCK_DIR, "/", package});
+  if (auto count = read_file(path)) return count;
+  return succeeds([&path] { write_file(path, "0"); }) ? std::optional<std::string>("0")
+                                                      : std::nullopt;
+}
+
+/// Before a run that may change the package: a count that cannot be raised fails the edit, since
+/// others would trust what they read before it.
+void count_edit(std::string_view package) {
+  const auto count = edit_count(package);
+  if (!count) fail(concat({"Cannot count an edit of the configuration ", package}));
+  write_file(concat({EDIT_LOCK_DIR, "/", package}), decimal(parse_integer(*count).value_or(0) + 1));
+}
 
 std::list<KeptPackage>& kept_packages() {
   static std::list<KeptPackage> packages;
@@ -37,9 +58,11 @@ const UciSections& read_package(std::string_view name) {
   // between them would find half an edit and decide from it. A read that cannot wait still reads.
   std::optional<DirectoryLock> turn;
   succeeds([&turn] { turn.emplace(EDIT_LOCK_DIR); });
+  const auto edits = turn ? edit_count(name) : std::nullopt;
   const auto text =
       is_alphanumeric(name, "_-") ? query({"uci", "-q", "-n", "export", std::string(name)}) : "";
-  packages.push_back({std::string(name), current_generation(), parse_uci_export(name, text)});
+  packages.push_back(
+      {std::string(name), current_generation(), edits, parse_uci_export(name, text)});
   return packages.back().sections;
 }
 
@@ -59,8 +82,14 @@ const UciSection* section_of(std::string_view path) {
 /// or a wait for another program, so nothing deadlocks.
 class EditTurn {
  public:
-  /// What this process read of the package before its turn may be out of date.
-  explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) { uci_forget(package); }
+  /// What this process read of the package before its turn is out of date once another program
+  /// of the node has edited it since.
+  explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) {
+    const auto edits = edit_count(package);
+    kept_packages().remove_if([&](const auto& kept) {
+      return kept.name == package && (!kept.edits || kept.edits != edits);
+    });
+  }
 
  private:
   DirectoryLock lock_;
@@ -89,6 +118,8 @@ std::string edit(std::string_view path, Strings argv) {
   for (const auto& argument : argv) refuse_control_characters(path, argument);
   argv.insert(argv.begin(), "uci");
   const EditTurn turn(package_of(path));
+  count_edit(package_of(path));
+  uci_forget(package_of(path));
   return Command(std::move(argv)).capture_output().read_only().check().output;
 }
 
@@ -101,6 +132,8 @@ std::string batch_line(std::string_view action, std::string_view path, std::stri
 void edit_in_batch(std::string_view path, std::string_view lines) {
   if (lines.empty()) return;
   const EditTurn turn(package_of(path));
+  count_edit(package_of(path));
+  uci_forget(package_of(path));
   // A batch goes on after a failed line and ends with status 0: only its errors tell.
   const auto errors =
       Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
@@ -132,8 +165,8 @@ std::string settings_batch(std::string_view section, const UciSettings& settings
 }
 
 /// Runs `stage` when `is_needed`, which reads the package, answers true in this program's turn.
-/// Only that read counts, even where nothing is to be done: what this process read before may
-/// predate another program's edit that made the work needed again, and skipping it would lose it.
+/// The turn drops what this process read before another program's edit, which may have made the
+/// work needed again: skipping it then would lose it.
 void edit_if_needed(std::string_view package, const std::function<bool()>& is_needed,
                     const std::function<void()>& stage) {
   const EditTurn turn(package);
