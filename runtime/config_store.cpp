@@ -1,6 +1,8 @@
 #include "runtime/config_store.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 
@@ -16,35 +18,44 @@ struct KeptPackage {
   std::string name;
   unsigned generation;
   /// The package's count of edits when it was read, where the count could be had in a turn.
-  std::optional<std::string> edits;
+  std::optional<std::int64_t> edits;
   UciSections sections;
 };
 
 /// Held by the node's programs while they stage, commit or read what is staged.
 constexpr std::string_view EDIT_LOCK_DIR = "/var/lock/qm-uci";
 
-/// The node's programs count each package's edits beside the lock, so that a read which this
-/// process kept is known to be good while the count stands: an edit that finds nothing to do then
-/// starts no program. Read and written only in a turn. A count that cannot be had is never equal.
-std::optional<std::string> edit_count(std::string_view package) {
-  if (!is_alphanumeric(package, "_-")) return std::nullopt;
-  const auto path = concat({EDIT_LOCK_DIR, "/", package});
-  if (auto count = read_file(path)) return count;
-  return succeeds([&path] { write_file(path, "0"); }) ? std::optional<std::string>("0")
-                                                      : std::nullopt;
-}
-
-/// Before a run that may change the package: a count that cannot be raised fails the edit, since
-/// others would trust what they read before it.
-void count_edit(std::string_view package) {
-  const auto count = edit_count(package);
-  if (!count) fail(concat({"Cannot count an edit of the configuration ", package}));
-  write_file(concat({EDIT_LOCK_DIR, "/", package}), decimal(parse_integer(*count).value_or(0) + 1));
-}
-
 std::list<KeptPackage>& kept_packages() {
   static std::list<KeptPackage> packages;
   return packages;
+}
+
+/// The node's programs count each package's edits beside the lock, so that a read which this
+/// process kept is known to be good while the count stands: an edit that finds nothing to do then
+/// starts no program. Read and written only in a turn. A count that cannot be had is never equal.
+std::string count_path(std::string_view package) { return concat({EDIT_LOCK_DIR, "/", package}); }
+
+/// A count starts afresh where its file is missing, or empty because its writer was killed. It
+/// starts at the nanoseconds of the boot clock, above every count before it, which rose by one an
+/// edit, and every edit takes far longer: so a read kept from before never matches it again.
+std::optional<std::int64_t> edit_count(std::string_view package) {
+  if (!is_alphanumeric(package, "_-")) return std::nullopt;
+  const auto path = count_path(package);
+  if (const auto count = parse_integer(read_text(path))) return count;
+  const std::int64_t fresh = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+  if (!succeeds([&] { write_file(path, decimal(fresh)); })) return std::nullopt;
+  return fresh;
+}
+
+/// Before a run that may change the package, in its turn: a count that cannot be raised fails the
+/// edit, since others would trust what they read before it. What this process read is out of date.
+void count_edit(std::string_view package) {
+  const auto count = edit_count(package);
+  if (!count) fail(concat({"Cannot count an edit of the configuration ", package}));
+  write_file(count_path(package), decimal(*count + 1));
+  uci_forget(package);
 }
 
 /// Valid until the next edit or started program.
@@ -65,6 +76,8 @@ const UciSections& read_package(std::string_view name) {
       {std::string(name), current_generation(), edits, parse_uci_export(name, text)});
   return packages.back().sections;
 }
+
+std::string package_file(std::string_view package) { return concat({"/etc/config/", package}); }
 
 std::string_view package_of(std::string_view path) { return before(path, "."); }
 
@@ -119,7 +132,6 @@ std::string edit(std::string_view path, Strings argv) {
   argv.insert(argv.begin(), "uci");
   const EditTurn turn(package_of(path));
   count_edit(package_of(path));
-  uci_forget(package_of(path));
   return Command(std::move(argv)).capture_output().read_only().check().output;
 }
 
@@ -133,7 +145,6 @@ void edit_in_batch(std::string_view path, std::string_view lines) {
   if (lines.empty()) return;
   const EditTurn turn(package_of(path));
   count_edit(package_of(path));
-  uci_forget(package_of(path));
   // A batch goes on after a failed line and ends with status 0: only its errors tell.
   const auto errors =
       Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
@@ -374,9 +385,32 @@ void prepare_qm_uci_settings() {
       [] { uci_set("qm-core.settings", "settings"); });
 }
 
+bool uci_rewrite_file(std::string_view package,
+                      const std::function<std::string(const std::string&)>& rewrite) {
+  const EditTurn turn(package);
+  const auto path = package_file(package);
+  const auto text = read_text(path);
+  const auto rewritten = rewrite(text);
+  if (rewritten == text) return false;
+  count_edit(package);
+  replace_file(path, rewritten);
+  return true;
+}
+
+void uci_remove_file(std::string_view package) {
+  const EditTurn turn(package);
+  const auto path = package_file(package);
+  if (!file_exists(path)) return;
+  count_edit(package);
+  remove_file(path);
+}
+
 void uci_create_package(std::string_view package) {
-  const auto path = concat({"/etc/config/", package});
+  const auto path = package_file(package);
   if (file_exists(path)) return;
+  // Staged changes that outlived the file show again with it.
+  const EditTurn turn(package);
+  count_edit(package);
   make_directories("/etc/config");
   touch_file(path);
 }

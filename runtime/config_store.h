@@ -11,6 +11,7 @@
 // "<package>.<section>.<option>".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,8 +89,18 @@ void uci_commit(std::string_view package);
 /// As `uci_commit`, but a failure, such as a package without a file, passes without a word.
 void uci_commit_quietly(std::string_view package);
 
-/// For one who has written the package's file directly.
+/// Drops what this process read of the package. Other programs keep theirs: one who writes the
+/// package's file writes it with `uci_rewrite_file`.
 void uci_forget(std::string_view package);
+
+/// For what the store cannot do: puts what `rewrite` makes of the text of the package's file in its
+/// place, in a turn, so that no program of the node goes on to trust what it read before. Tells
+/// whether the text changed.
+bool uci_rewrite_file(std::string_view package,
+                      const std::function<std::string(const std::string&)>& rewrite);
+
+/// Removes the package's file, as `uci_rewrite_file` rewrites it.
+void uci_remove_file(std::string_view package);
 
 /// Creates the package `qm-core` and stages its section `settings` where they are missing.
 void prepare_qm_uci_settings();

@@ -234,6 +234,14 @@ TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
        }},
       {"prepare the settings", [] { uci_delete("qm-core.settings"); }, prepare_qm_uci_settings,
        [] { return uci_find("qm-core.settings").has_value(); }},
+      // What the store cannot do, a migration does to the file itself.
+      {"add to a list that a migration rewrote",
+       [] {
+         uci_rewrite_file("firewall", [](const std::string& text) {
+           return replace_all(text, "list network 'b'", "");
+         });
+       },
+       [=] { uci_add_list(list, "b"); }, [=] { return uci_is_in_list(list, "b"); }},
   };
   for (const auto& [name, other_program, edit, is_done] : cases) {
     put_packages();
@@ -245,6 +253,30 @@ TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
     edit();
     for (const char* package : {"firewall", "qm-core"}) uci_forget(package);
     EXPECT_TRUE(is_done()) << name;
+  }
+}
+
+// The count of a package's edits may go missing, or be left empty by a writer that was killed. It
+// then starts afresh, and a read from before must not match the count of a later edit.
+TEST_F(ConfigStoreTest, ACountThatStartsAfreshMatchesNoReadFromBefore) {
+  const auto* list = "firewall.second.network";
+  const std::pair<const char*, std::function<void()>> losses[] = {
+      {"missing", [] { remove_file("/var/lock/qm-uci/firewall"); }},
+      {"empty", [] { put("/var/lock/qm-uci/firewall", ""); }},
+  };
+  for (const auto& [name, lose_count] : losses) {
+    remove_file("/var/lock/qm-uci/firewall");
+    put_packages();
+    uci_add_list(list, "x");
+    uci_sections("firewall");
+    race(1, [&lose_count = lose_count, list](int) {
+      lose_count();
+      uci_delete_list(list, "b");
+      return true;
+    });
+    uci_add_list(list, "b");
+    uci_forget("firewall");
+    EXPECT_TRUE(uci_is_in_list(list, "b")) << name;
   }
 }
 
