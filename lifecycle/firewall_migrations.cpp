@@ -9,8 +9,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view FIREWALL_FILE = "/etc/config/firewall";
-
 /// A "#" that begins a word starts a comment, whether a blank or a tab comes before it.
 std::string_view without_comment(std::string_view values) {
   for (auto at = values.find('#'); at != std::string_view::npos; at = values.find('#', at + 1)) {
@@ -46,18 +44,19 @@ std::string with_option_as_list(std::string_view text, std::string_view option) 
 void make_zone_section_anonymous(std::string_view name) {
   uci_commit("firewall");
   const auto named = concat({"config zone 'zone_", name, "'\n"});
-  replace_file(FIREWALL_FILE, replace_all(read_text(FIREWALL_FILE), named, "config zone\n"));
-  uci_forget("firewall");
+  uci_rewrite_file("firewall", [&named](const std::string& text) {
+    return replace_all(text, named, "config zone\n");
+  });
 }
 
 }  // namespace
 
 void migrate_uci_definition_changes() {
-  const auto text = read_text(FIREWALL_FILE);
-  const auto converted = with_option_as_list(text, "network");
-  if (converted == text) return;
-  replace_file(FIREWALL_FILE, converted);
-  uci_forget("firewall");
+  if (!uci_rewrite_file("firewall", [](const std::string& text) {
+        return with_option_as_list(text, "network");
+      })) {
+    return;
+  }
   apply_changes({"firewall"});
 }
 

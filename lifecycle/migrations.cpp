@@ -36,12 +36,11 @@ constexpr std::string_view CURRENT_PLUGINS[] = {"olsrd_jsoninfo.so.1.1", "olsrd_
 
 bool is_dangling_link(std::string_view path) { return read_link(path) && !file_exists(path); }
 
-/// Tells whether the file had such lines.
-bool delete_lines(std::string_view path, const char* pattern) {
-  const auto text = join_lines(read_lines(path));
-  const auto kept = Pattern(pattern, Pattern::extended).drop_lines_of(text);
-  if (kept != text) replace_file(path, kept);
-  return kept != text;
+/// The text without the lines that match; the same text when none does.
+std::string without_lines(const std::string& text, const char* pattern) {
+  const auto lines = join_lines(split_lines(text));
+  const auto kept = Pattern(pattern, Pattern::extended).drop_lines_of(lines);
+  return kept == lines ? text : kept;
 }
 
 /// Deletes the blank-separated sections of a package, or options of a section.
@@ -88,7 +87,9 @@ void remove_usergw_openvpn_configs() {
 }
 
 void remove_crontab_entries() {
-  delete_lines(ROOT_CRONTAB, "/usr/bin/run-parts\\.sh|\trun-parts ");
+  const auto text = read_text(ROOT_CRONTAB);
+  const auto kept = without_lines(text, "/usr/bin/run-parts\\.sh|\trun-parts ");
+  if (kept != text) replace_file(ROOT_CRONTAB, kept);
 }
 
 void rename_olsrd_port_to_port() {
@@ -101,7 +102,7 @@ void rename_olsrd_port_to_port() {
 }
 
 void remove_ntpclient_config() {
-  if (!is_package_installed("ntpclient")) remove_file("/etc/config/ntpclient");
+  if (!is_package_installed("ntpclient")) uci_remove_file("ntpclient");
 }
 
 void remove_wifidog_alias_interface() {
@@ -122,7 +123,7 @@ void remove_quelmar_ca_certificates_from_previous_location() {
 void remove_openvpn_vpntest_keydir() { remove_tree("/etc/openvpn/vpntest"); }
 
 void remove_wifidog_config() {
-  remove_file("/etc/config/qm-wifidog");
+  uci_remove_file("qm-wifidog");
   remove_file("/etc/wifidog.conf");
   uci_delete("luci.flash_keep.wifidog");
 }
@@ -141,7 +142,9 @@ bool announces_old_user_gateway(const UciSection& section) {
 void remove_pre05_usergateway_olsr_announcement() {
   for (const auto& section : uci_sections("olsrd")) {
     if (!announces_old_user_gateway(section)) continue;
-    if (delete_lines("/etc/config/olsrd", R"(option service .http://.*\|tcp\|ugw)")) {
+    if (uci_rewrite_file("olsrd", [](const std::string& text) {
+          return without_lines(text, R"(option service .http://.*\|tcp\|ugw)");
+        })) {
       Command({OLSRD_INIT_SCRIPT, "restart"}).run();
     }
   }
@@ -152,7 +155,7 @@ void remove_pre05_usergateway_tap_interfaces() {
   apply_changes({"network"});
 }
 
-void remove_pre05_qm_usergw_settings() { remove_file("/etc/config/qm-usergw"); }
+void remove_pre05_qm_usergw_settings() { uci_remove_file("qm-usergw"); }
 
 /// The old section has the operator's choice; the platform has just generated the other.
 void rename_gpio_switch_poe_passthrough() {
