@@ -90,9 +90,9 @@ const UciSection* section_of(std::string_view path) {
 
 /// Programs that stage or commit at once lose each other's edits, without a word: a commit reads
 /// the staged changes and empties them in two steps. So the node's own edits take turns, and an
-/// edit that decides from a read what to stage reads again in its turn: else two programs that both
-/// find an item or a section missing both add it. A turn spans only runs of the store, never a hook
-/// or a wait for another program, so nothing deadlocks.
+/// edit that decides from a read what to stage decides from one that still holds in its turn: else
+/// two programs that both find an item or a section missing both add it. A turn spans only runs of
+/// the store, never a hook or a wait for another program, so nothing deadlocks.
 class EditTurn {
  public:
   /// What this process read of the package before its turn is out of date once another program
