@@ -398,9 +398,9 @@ bool uci_rewrite_file(std::string_view package,
 }
 
 void uci_remove_file(std::string_view package) {
-  const EditTurn turn(package);
   const auto path = package_file(package);
   if (!file_exists(path)) return;
+  const EditTurn turn(package);
   count_edit(package);
   remove_file(path);
 }
