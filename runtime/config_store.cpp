@@ -14,11 +14,30 @@
 namespace qm {
 namespace {
 
+/// How a package stood when it was read: the node's count of its edits, and its two files, since
+/// programs that take no turns, such as the package manager or the operator's `uci`, change them
+/// without counting.
+struct PackageStamp {
+  std::int64_t edits;
+  std::optional<FileStatus> file;
+  std::optional<FileStatus> staged;
+};
+
+bool is_same_file(const std::optional<FileStatus>& one, const std::optional<FileStatus>& other) {
+  if (!one || !other) return !one && !other;
+  return one->size == other->size && one->modified == other->modified;
+}
+
+bool operator==(const PackageStamp& one, const PackageStamp& other) {
+  return one.edits == other.edits && is_same_file(one.file, other.file) &&
+         is_same_file(one.staged, other.staged);
+}
+
 struct KeptPackage {
   std::string name;
   unsigned generation;
-  /// The package's count of edits when it was read, where the count could be had in a turn.
-  std::optional<std::int64_t> edits;
+  /// Where the package was read in a turn.
+  std::optional<PackageStamp> stamp;
   UciSections sections;
 };
 
@@ -58,6 +77,16 @@ void count_edit(std::string_view package) {
   uci_forget(package);
 }
 
+std::string package_file(std::string_view package) { return concat({"/etc/config/", package}); }
+
+/// Only in a turn. A stamp that cannot be had is never equal.
+std::optional<PackageStamp> stamp_of(std::string_view package) {
+  const auto edits = edit_count(package);
+  if (!edits) return std::nullopt;
+  return PackageStamp{*edits, file_status(package_file(package)),
+                      file_status(concat({"/tmp/.uci/", package}))};
+}
+
 /// Valid until the next edit or started program.
 const UciSections& read_package(std::string_view name) {
   auto& packages = kept_packages();
@@ -69,15 +98,13 @@ const UciSections& read_package(std::string_view name) {
   // between them would find half an edit and decide from it. A read that cannot wait still reads.
   std::optional<DirectoryLock> turn;
   succeeds([&turn] { turn.emplace(EDIT_LOCK_DIR); });
-  const auto edits = turn ? edit_count(name) : std::nullopt;
+  const auto stamp = turn ? stamp_of(name) : std::nullopt;
   const auto text =
       is_alphanumeric(name, "_-") ? query({"uci", "-q", "-n", "export", std::string(name)}) : "";
   packages.push_back(
-      {std::string(name), current_generation(), edits, parse_uci_export(name, text)});
+      {std::string(name), current_generation(), stamp, parse_uci_export(name, text)});
   return packages.back().sections;
 }
-
-std::string package_file(std::string_view package) { return concat({"/etc/config/", package}); }
 
 std::string_view package_of(std::string_view path) { return before(path, "."); }
 
@@ -96,11 +123,11 @@ const UciSection* section_of(std::string_view path) {
 class EditTurn {
  public:
   /// What this process read of the package before its turn is out of date once another program
-  /// of the node has edited it since.
+  /// has changed it since.
   explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) {
-    const auto edits = edit_count(package);
+    const auto stamp = stamp_of(package);
     kept_packages().remove_if([&](const auto& kept) {
-      return kept.name == package && (!kept.edits || kept.edits != edits);
+      return kept.name == package && (!kept.stamp || !stamp || !(*kept.stamp == *stamp));
     });
   }
 

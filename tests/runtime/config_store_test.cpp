@@ -242,6 +242,12 @@ TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
          });
        },
        [=] { uci_add_list(list, "b"); }, [=] { return uci_is_in_list(list, "b"); }},
+      // The package manager and the operator run the store without taking turns.
+      {"add to a list that a program without turns changed",
+       [] {
+         run({"uci", "del_list", "firewall.second.network=b"});
+       },
+       [=] { uci_add_list(list, "b"); }, [=] { return uci_is_in_list(list, "b"); }},
   };
   for (const auto& [name, other_program, edit, is_done] : cases) {
     put_packages();
