@@ -6,9 +6,9 @@
 // during another program's commit; an edit that stages only what it finds missing looks in its
 // turn, so that two programs never both add it, and a read waits for the turn, so that it never
 // finds half an edit. The programs count each package's edits, so a read that this process kept
-// serves its turn as long as no other program has edited the package since, nor changed its files. A text with a control
-// character fails an edit whole, before anything is staged. Paths are "<package>.<section>" and
-// "<package>.<section>.<option>".
+// serves its turn as long as no other program has edited the package since, nor changed its files.
+// A text with a control character fails an edit whole, before anything is staged. Paths are
+// "<package>.<section>" and "<package>.<section>.<option>".
 #pragma once
 
 #include <functional>
