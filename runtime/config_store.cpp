@@ -16,7 +16,9 @@ namespace {
 
 /// How a package stood when it was read: the node's count of its edits, and its two files, since
 /// programs that take no turns, such as the package manager or the operator's `uci`, change them
-/// without counting.
+/// without counting. A commit and the package manager rename a new package file over the old one:
+/// its inode tells, where a flash file system that keeps whole seconds, or the package's own time
+/// of the file, leaves the same size and time.
 struct PackageStamp {
   std::int64_t edits;
   std::optional<FileStatus> file;
@@ -25,7 +27,7 @@ struct PackageStamp {
 
 bool is_same_file(const std::optional<FileStatus>& one, const std::optional<FileStatus>& other) {
   if (!one || !other) return !one && !other;
-  return one->size == other->size && one->modified == other->modified;
+  return one->inode == other->inode && one->size == other->size && one->modified == other->modified;
 }
 
 bool operator==(const PackageStamp& one, const PackageStamp& other) {

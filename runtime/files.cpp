@@ -87,8 +87,13 @@ std::optional<FileStatus> file_status(std::string_view path) {
   struct stat status {};
   if (::stat(host_path(path).c_str(), &status) != 0) return std::nullopt;
   const FileTime modified(seconds(status.st_mtim.tv_sec) + nanoseconds(status.st_mtim.tv_nsec));
-  return FileStatus{S_ISREG(status.st_mode), S_ISDIR(status.st_mode), status.st_mode & 07777,
-                    status.st_uid,           status.st_size,          modified};
+  return FileStatus{S_ISREG(status.st_mode),
+                    S_ISDIR(status.st_mode),
+                    status.st_mode & 07777,
+                    status.st_uid,
+                    status.st_size,
+                    modified,
+                    status.st_ino};
 }
 
 bool file_exists(std::string_view path) { return file_status(path).has_value(); }

@@ -25,6 +25,8 @@ struct FileStatus {
   uid_t owner;
   std::int64_t size;
   FileTime modified;
+  /// Another whenever a file is renamed over the path, though its size and time may be alike.
+  ino_t inode;
 };
 
 /// Follows links; nothing for a missing file or a dangling link.

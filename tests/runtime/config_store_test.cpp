@@ -248,6 +248,15 @@ TEST_F(ConfigStoreTest, AnEditDoesNotTrustWhatItReadBeforeAnotherProgramsEdit) {
          run({"uci", "del_list", "firewall.second.network=b"});
        },
        [=] { uci_add_list(list, "b"); }, [=] { return uci_is_in_list(list, "b"); }},
+      // The package manager gives a file the time that it has in the package, and a file system
+      // that keeps whole seconds gives two commits within one second the same.
+      {"add to a list whose file was replaced by one of the same size and time",
+       [] {
+         const auto* path = "/etc/config/firewall";
+         const auto text = replace_all(read_text(path), "network 'b'", "network 'x'");
+         replace_file(path, text, {}, file_status(path).value().modified);
+       },
+       [=] { uci_add_list(list, "b"); }, [=] { return uci_is_in_list(list, "b"); }},
   };
   for (const auto& [name, other_program, edit, is_done] : cases) {
     put_packages();
