@@ -70,15 +70,6 @@ std::optional<std::int64_t> edit_count(std::string_view package) {
   return fresh;
 }
 
-/// Before a run that may change the package, in its turn: a count that cannot be raised fails the
-/// edit, since others would trust what they read before it. What this process read is out of date.
-void count_edit(std::string_view package) {
-  const auto count = edit_count(package);
-  if (!count) fail(concat({"Cannot count an edit of the configuration ", package}));
-  write_file(count_path(package), decimal(*count + 1));
-  uci_forget(package);
-}
-
 std::string package_file(std::string_view package) { return concat({"/etc/config/", package}); }
 
 /// Only in a turn. A stamp that cannot be had is never equal.
@@ -126,15 +117,26 @@ class EditTurn {
  public:
   /// What this process read of the package before its turn is out of date once another program
   /// has changed it since.
-  explicit EditTurn(std::string_view package) : lock_(EDIT_LOCK_DIR) {
-    const auto stamp = stamp_of(package);
-    kept_packages().remove_if([&](const auto& kept) {
-      return kept.name == package && (!kept.stamp || !stamp || !(*kept.stamp == *stamp));
+  explicit EditTurn(std::string_view package)
+      : lock_(EDIT_LOCK_DIR), package_(package), stamp_(stamp_of(package)) {
+    kept_packages().remove_if([this](const auto& kept) {
+      return kept.name == package_ && (!kept.stamp || !stamp_ || !(*kept.stamp == *stamp_));
     });
+  }
+
+  /// Before a run that may change the package: a count that cannot be raised fails the edit,
+  /// since others would trust what they read before it. What this process read is out of date.
+  void count_edit() {
+    if (!stamp_) fail(concat({"Cannot count an edit of the configuration ", package_}));
+    write_file(count_path(package_), decimal(++stamp_->edits));
+    uci_forget(package_);
   }
 
  private:
   DirectoryLock lock_;
+  std::string package_;
+  /// As the package stood when the turn began.
+  std::optional<PackageStamp> stamp_;
 };
 
 /// The store keeps a tab, a carriage return, a line break or DEL in a value, where it would split a
@@ -159,8 +161,8 @@ void refuse_control_characters(std::string_view path, const UciSettings& setting
 std::string edit(std::string_view path, Strings argv) {
   for (const auto& argument : argv) refuse_control_characters(path, argument);
   argv.insert(argv.begin(), "uci");
-  const EditTurn turn(package_of(path));
-  count_edit(package_of(path));
+  EditTurn turn(package_of(path));
+  turn.count_edit();
   return Command(std::move(argv)).capture_output().read_only().check().output;
 }
 
@@ -172,8 +174,8 @@ std::string batch_line(std::string_view action, std::string_view path, std::stri
 
 void edit_in_batch(std::string_view path, std::string_view lines) {
   if (lines.empty()) return;
-  const EditTurn turn(package_of(path));
-  count_edit(package_of(path));
+  EditTurn turn(package_of(path));
+  turn.count_edit();
   // A batch goes on after a failed line and ends with status 0: only its errors tell.
   const auto errors =
       Command({"uci", "batch"}).input(lines).capture_errors().read_only().check().errors;
@@ -416,12 +418,12 @@ void prepare_qm_uci_settings() {
 
 bool uci_rewrite_file(std::string_view package,
                       const std::function<std::string(const std::string&)>& rewrite) {
-  const EditTurn turn(package);
+  EditTurn turn(package);
   const auto path = package_file(package);
   const auto text = read_text(path);
   const auto rewritten = rewrite(text);
   if (rewritten == text) return false;
-  count_edit(package);
+  turn.count_edit();
   replace_file(path, rewritten);
   return true;
 }
@@ -429,8 +431,8 @@ bool uci_rewrite_file(std::string_view package,
 void uci_remove_file(std::string_view package) {
   const auto path = package_file(package);
   if (!file_exists(path)) return;
-  const EditTurn turn(package);
-  count_edit(package);
+  EditTurn turn(package);
+  turn.count_edit();
   remove_file(path);
 }
 
@@ -438,8 +440,8 @@ void uci_create_package(std::string_view package) {
   const auto path = package_file(package);
   if (file_exists(path)) return;
   // Staged changes that outlived the file show again with it.
-  const EditTurn turn(package);
-  count_edit(package);
+  EditTurn turn(package);
+  turn.count_edit();
   make_directories("/etc/config");
   touch_file(path);
 }
