@@ -54,19 +54,20 @@ bool agrees_with(const ServiceRecord& record, const ServiceDescription& service)
   });
 }
 
-/// The network's list, fetched from its own server, and the operator outrank the mesh: else a
-/// stranger who announced a twin of a service's name first would keep the real service out.
+/// The network's list, fetched from its own server over its own CA, and the operator.
+bool is_authority(std::string_view source) { return source == "trusted" || source == "manual"; }
+
+/// The authorities outrank the mesh: else a stranger who announced a twin of a service's name
+/// first would keep the real service out.
 bool gives_way_to(const ServiceRecord& record, std::string_view source) {
-  return (source == "trusted" || source == "manual") && record.get("source") == "olsr";
+  return is_authority(source) && record.get("source") == "olsr";
 }
 
 /// An announcement only confirms a record that the list or the operator made. Owning it, the
 /// announcer could let it expire by falling silent, taking the operator's choices and the tunnel
 /// with it, and its stamps would keep the list from being fetched again.
 bool outranks(const ServiceRecord& record, std::string_view source) {
-  if (source != "olsr") return false;
-  const auto owner = record.get("source");
-  return owner == "trusted" || owner == "manual";
+  return source == "olsr" && is_authority(record.get("source"));
 }
 
 using Mentions = std::vector<std::size_t>;
@@ -115,8 +116,9 @@ void take_over(const ServiceRecord& record, const ServiceDescription& service,
     }
   }
   if (changes.empty()) return;
-  msg_info(printable(concat({"A ", source, " service takes over the announced record ",
-                             record.name(), ": ", join(changes, ", ")})));
+  // The log makes a stranger's host printable.
+  msg_info(concat({"A ", source, " service takes over the announced record ", record.name(), ": ",
+                   join(changes, ", ")}));
   cleanup_service_dependencies(record);
   record.set(forgotten);
 }
